@@ -1,0 +1,149 @@
+// A loaded sheet's cells: compact, append-only, column-major, cut into blocks
+// of BLOCK_ROWS rows.
+//
+// Cells arrive in row order. Exactly one block is open while a reader
+// appends; moving to a later block closes (compacts) the open one, and a
+// closed block never receives cells again. Each cell costs its 8-byte value
+// word, plus 2 bytes of row offset only when its column has gaps in that
+// block (a column with none keeps its offsets implied from the start);
+// styles and kinds are shared runs.
+//
+// Writing (append_cell, intern, add_column_info, compact_block, finish)
+// needs the owning SheetState's write lock; reading needs its read lock.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "store/cell_value.h"
+#include "store/column_chunk.h"
+#include "store/pending_cell.h"
+#include "store/stored_cell.h"
+#include "store/string_pool.h"
+#include "util/result.h"
+
+namespace lumacel {
+
+// The largest sheet any workbook format allows. Cells outside it are refused
+// ("cell out of range"): a block holds one chunk per column up to the highest
+// one used, so an absurd column index from a damaged file must not turn into
+// an absurd allocation.
+inline constexpr uint32_t MAX_SHEET_ROWS = 1'048'576;
+inline constexpr uint32_t MAX_SHEET_COLS = 16'384;
+
+// A store stops taking batches once it holds more than this many cells
+// (3 GiB of value words): cells * 8 >= 3,221,225,473.
+inline constexpr uint64_t CELL_LIMIT = 402'653'184;
+inline constexpr bool exceeds_cell_limit(uint64_t cells) { return cells > CELL_LIMIT; }
+
+struct ColumnWidth {
+  uint32_t first = 0;
+  uint32_t last = 0;
+  float width = 0;  // character units
+};
+
+class SheetStore {
+ public:
+  SheetStore() = default;
+  SheetStore(SheetStore&&) = default;
+  SheetStore& operator=(SheetStore&&) = default;
+  SheetStore(const SheetStore&) = delete;
+  SheetStore& operator=(const SheetStore&) = delete;
+
+  // ---- writing -----------------------------------------------------------
+
+  // Stores one cell (row and col 0-based). Empty is a no-op that succeeds.
+  // Fails with "rows out of order" for a row in a block below the open (or
+  // last closed) one, "cells out of order" for a row not above the last one
+  // of its column in the open block, "cell out of range" outside
+  // MAX_SHEET_ROWS x MAX_SHEET_COLS. A failed append changes nothing.
+  Result<void, std::string> append_cell(uint32_t row, uint32_t col, uint16_t style,
+                                        CellValue value);
+
+  // Appends cells in order, stopping at the first failure, whose error it
+  // returns (the cells before it stay stored, the rest are not looked at).
+  Result<void, std::string> append_cells(std::span<const PendingCell> cells);
+
+  uint32_t intern(std::string_view bytes) { return strings_.intern(bytes); }
+
+  // Hidden columns first..last (0-based, inclusive; nothing when last <
+  // first); a column already recorded hidden is not added again, and columns
+  // past MAX_SHEET_COLS are ignored. With has_width, (first, last, width) is
+  // recorded exactly as given.
+  void add_column_info(uint32_t first, uint32_t last, bool hidden, bool has_width, float width);
+
+  void add_hidden_row(uint32_t row) { hidden_rows_.push_back(row); }
+  void add_hidden_rows(std::span<const uint32_t> rows);
+
+  // Closes block number: contiguous chunks drop their row offsets, every
+  // array gives back its spare capacity. Closing the open block means no
+  // more cells may go into it.
+  void compact_block(uint32_t number);
+
+  // Closes the open block and drops the interning table. Nothing is meant
+  // to write after this.
+  void finish();
+
+  // ---- reading -----------------------------------------------------------
+
+  // The cell at (row, col); tag NO_CELL when there is none.
+  StoredCell get_cell(uint32_t row, uint32_t col) const;
+
+  // Blocks in ascending number; each block's chunks by column.
+  std::span<const RowBlock> blocks() const { return blocks_; }
+  // Block number, or nullptr when it holds no cell.
+  const RowBlock* find_block(uint32_t number) const;
+
+  // Calls f(row, col, word, style, kind) for every cell: blocks in order,
+  // within a block column by column, within a column row by row.
+  template <class F>
+  void for_each_cell(F&& f) const {
+    for (const RowBlock& block : blocks_) block.for_each_cell(f);
+  }
+
+  const StringPool& strings() const { return strings_; }
+  const std::vector<uint32_t>& hidden_rows() const { return hidden_rows_; }
+  const std::vector<uint32_t>& hidden_cols() const { return hidden_cols_; }
+  const std::vector<ColumnWidth>& col_widths() const { return col_widths_; }
+  std::optional<uint32_t> open_block() const { return open_block_; }
+  std::optional<uint32_t> max_shared_index() const { return max_shared_index_; }
+  uint64_t cells() const { return cells_; }
+  uint64_t not_cached() const { return not_cached_; }
+  uint32_t rows() const { return rows_; }  // 1 + last row holding a cell
+  uint32_t cols() const { return cols_; }  // 1 + last column holding a cell
+
+  // Estimate of the bytes the store holds (capacities included).
+  size_t memory_bytes() const;
+
+  // Lets tests reach the cell limit without storing 400 million cells; the
+  // counter is otherwise only ever raised by appends.
+  void set_cell_count_for_testing(uint64_t cells) { cells_ = cells; }
+
+ private:
+  const char* append_one(uint32_t row, uint32_t col, uint16_t style, CellTag tag,
+                         uint64_t word);
+  const char* open_block_for(uint32_t number);
+  void reserve_chunk(ColumnChunk& chunk, uint32_t col, uint32_t offset) const;
+  static void spell_out_offsets(ColumnChunk& chunk, uint16_t offset);
+  RowBlock* find_block_mut(uint32_t number);
+
+  StringPool strings_;
+  std::vector<uint32_t> hidden_rows_;
+  std::vector<uint32_t> hidden_cols_;
+  std::vector<ColumnWidth> col_widths_;
+  std::optional<uint32_t> open_block_;
+  std::optional<uint32_t> max_shared_index_;
+  std::vector<RowBlock> blocks_;  // ascending by number; the open one is last
+  std::vector<uint64_t> hidden_col_bits_;  // which columns hidden_cols_ holds
+  uint64_t cells_ = 0;
+  uint64_t not_cached_ = 0;
+  uint32_t rows_ = 0;
+  uint32_t cols_ = 0;
+};
+
+}  // namespace lumacel

@@ -1,0 +1,37 @@
+#include "store/sheet_writer.h"
+
+namespace lumacel {
+
+SheetWriter::SheetWriter(SheetState& state) : state_(state) { pending_.reserve(PENDING_ROOM); }
+
+void SheetWriter::flush() {
+  StoreWriteAccess store = state_.write_store();
+  auto appended = store->append_cells(pending_);
+  if (!appended) error_ = std::move(appended).error();
+  pending_.clear();  // keeps its room
+  store->add_hidden_rows(pending_hidden_rows_);
+  pending_hidden_rows_.clear();
+  // Checked after the whole batch, so a batch is never split.
+  if (exceeds_cell_limit(store->cells())) state_.truncated.store(true, std::memory_order_relaxed);
+}
+
+uint32_t SheetWriter::intern(std::string_view bytes) {
+  return state_.write_store()->intern(bytes);
+}
+
+void SheetWriter::add_column_info(uint32_t first, uint32_t last, bool hidden, bool has_width,
+                                  float width) {
+  state_.write_store()->add_column_info(first, last, hidden, has_width, width);
+}
+
+void SheetWriter::finish() {
+  state_.write_store()->finish();
+  state_.done.store(true, std::memory_order_release);
+}
+
+void SheetWriter::fail(std::string_view text) {
+  if (!text.empty()) state_.set_error(text);
+  finish();
+}
+
+}  // namespace lumacel

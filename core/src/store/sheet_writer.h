@@ -1,0 +1,94 @@
+// The batching front end every streaming reader writes a sheet through.
+//
+// Pushing a cell or a hidden row only appends to a local list; no lock is
+// taken. row_done() moves the collected batch into the store under one write
+// lock every 50 rows for the first 500 rows (so the first screen fills at
+// once), then every 2,000 rows (so the lock is taken rarely). The first
+// error met while flushing lands in error(); from then on row_done() tells
+// the reader to stop, as it does once the store passes the cell limit.
+//
+// A reader pushes every cell of a row, calls row_done(row), and after its
+// last row calls flush() once more.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "store/cell_value.h"
+#include "store/pending_cell.h"
+#include "store/sheet_state.h"
+
+namespace lumacel {
+
+class SheetWriter {
+ public:
+  // Room reserved for pending cells, so most batches never reallocate.
+  static constexpr size_t PENDING_ROOM = 65'536;
+  // Rows between flushes: EARLY_BATCH_ROWS below row EARLY_ROWS, then
+  // LATE_BATCH_ROWS.
+  static constexpr uint32_t EARLY_ROWS = 500;
+  static constexpr uint32_t EARLY_BATCH_ROWS = 50;
+  static constexpr uint32_t LATE_BATCH_ROWS = 2'000;
+
+  explicit SheetWriter(SheetState& state);
+  SheetWriter(const SheetWriter&) = delete;
+  SheetWriter& operator=(const SheetWriter&) = delete;
+
+  void push_cell(uint32_t row, uint32_t col, uint16_t style, CellValue value) {
+    if (value.is_empty()) return;  // storing Empty is a no-op anyway
+    pending_.push_back(PendingCell{row, col, value.word(), style, value.tag()});
+  }
+
+  void push_hidden_row(uint32_t row) { pending_hidden_rows_.push_back(row); }
+
+  // Records progress and flushes when the batch is due. True while the
+  // reader should go on: no flush error and the store is not truncated.
+  bool row_done(uint32_t row) {
+    state_.rows_seen.store(row == UINT32_MAX ? row : row + 1, std::memory_order_relaxed);
+    ++rows_since_flush_;
+    if (rows_since_flush_ >= (row < EARLY_ROWS ? EARLY_BATCH_ROWS : LATE_BATCH_ROWS)) {
+      rows_since_flush_ = 0;
+      flush();
+    }
+    return !error_ && !state_.truncated.load(std::memory_order_relaxed);
+  }
+
+  // Moves every pending cell and hidden row into the store under one write
+  // lock. At the first failing cell its error replaces error() and the rest
+  // of the batch is dropped. Sets the state's truncated flag once the store
+  // holds more than CELL_LIMIT cells (checked after the whole batch).
+  void flush();
+
+  // Interns bytes in the sheet's string pool at once (under the write lock).
+  uint32_t intern(std::string_view bytes);
+
+  // Records column information at once (under the write lock); see
+  // SheetStore::add_column_info.
+  void add_column_info(uint32_t first, uint32_t last, bool hidden, bool has_width, float width);
+
+  // Finishes the store under the write lock, then marks the state done.
+  // Pending cells are not flushed.
+  void finish();
+
+  // Sets the state's error text (unless text is empty), then finish().
+  void fail(std::string_view text);
+
+  // Empty while every flush succeeded; else the error text of the latest
+  // failed flush ("rows out of order", "cells out of order", ...).
+  const std::optional<std::string>& error() const { return error_; }
+
+  size_t pending_cells() const { return pending_.size(); }
+
+ private:
+  SheetState& state_;
+  std::optional<std::string> error_;
+  std::vector<PendingCell> pending_;
+  std::vector<uint32_t> pending_hidden_rows_;
+  uint32_t rows_since_flush_ = 0;
+};
+
+}  // namespace lumacel

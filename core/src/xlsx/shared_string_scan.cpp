@@ -1,0 +1,89 @@
+// SharedStringPool::scan: a per-string test over every string, spread over
+// scoped worker threads that take pages from a shared counter, so uneven
+// pages do not leave threads idle. Workers read an immutable snapshot and
+// never take the pool's lock.
+#include <algorithm>
+#include <atomic>
+#include <system_error>
+#include <thread>
+
+#include "util/utf8.h"
+#include "xlsx/shared_string_pool.h"
+
+namespace lumacel {
+
+namespace {
+
+using PageHandle = SharedStringPool::PageHandle;
+
+// Applies test to each string of page, writing its bytes into out at the
+// page's own positions.
+void test_page(const SharedStringPool::Page& page, const SharedStringPool::StringTest& test,
+               uint8_t* out) {
+  const std::string text = string_page::unpack(page);
+  std::string decoded;
+  for (uint64_t k = 0; k < page.count(); ++k) {
+    const std::string_view raw = string_page::string_at(text, page.ends, k);
+    if (is_valid_utf8(raw)) {
+      out[k] = test(raw);
+    } else {
+      decoded.clear();
+      append_utf8_lossy(decoded, raw);
+      out[k] = test(decoded);
+    }
+  }
+}
+
+// Runs work on up to count threads and joins them; answers how many ran it.
+// When no thread can be started, the calling thread does the work alone.
+template <class Work>
+unsigned run_workers(unsigned count, const Work& work) {
+  std::vector<std::thread> threads;
+  threads.reserve(count);
+  for (unsigned i = 0; i < count; ++i) {
+    try {
+      threads.emplace_back(work);
+    } catch (const std::system_error&) {
+      break;  // out of threads: the ones started share the work
+    }
+  }
+  if (threads.empty() && count > 0) {
+    work();
+    return 1;
+  }
+  for (std::thread& thread : threads) thread.join();
+  return static_cast<unsigned>(threads.size());
+}
+
+}  // namespace
+
+unsigned SharedStringPool::scan_worker_count(unsigned reported_processors, size_t units) {
+  const unsigned wanted = reported_processors == 0
+                              ? kScanWorkersUnknown
+                              : std::min(reported_processors, kMaxScanWorkers);
+  // A thread with no page to take would only start and end.
+  return units < wanted ? static_cast<unsigned>(units) : wanted;
+}
+
+ReadResult<std::vector<uint8_t>> SharedStringPool::scan(const StringTest& test,
+                                                        ScanStats* stats) {
+  LUMACEL_TRY(wait_all());
+  const std::vector<PageHandle> pages = snapshot();
+  const uint64_t strings = pages.empty() ? 0 : pages.back()->first + pages.back()->count();
+  // Pages are consecutive from index 0, so each unit owns the slice of the
+  // result at its page's position; that equals sorting by unit and joining.
+  std::vector<uint8_t> result(strings);
+  std::atomic<size_t> next_unit{0};
+  const auto work = [&] {
+    for (size_t unit = next_unit.fetch_add(1); unit < pages.size();
+         unit = next_unit.fetch_add(1)) {
+      test_page(*pages[unit], test, result.data() + pages[unit]->first);
+    }
+  };
+  const unsigned processors = processors_.value_or(std::thread::hardware_concurrency());
+  const unsigned workers = run_workers(scan_worker_count(processors, pages.size()), work);
+  if (stats) *stats = ScanStats{workers, pages.size()};
+  return result;
+}
+
+}  // namespace lumacel
