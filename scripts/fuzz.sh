@@ -9,6 +9,7 @@ seconds=${2:-60}
 bash scripts/install-deps.sh
 cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DCMAKE_C_FLAGS=-fsanitize=fuzzer-no-link -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link \
   -DLUMACEL_SANITIZE=ON -DLUMACEL_LIBFUZZER=ON -DLUMACEL_TESTS=OFF >/dev/null
 cmake --build build/fuzz --target "$target"
 mkdir -p "fuzz/corpus-work/$target" fuzz/corpus-work/crashes "fuzz/seeds/$target"

@@ -8,7 +8,10 @@ PACKAGES=(
   clang libclang-rt-dev            # libFuzzer targets
   libgtest-dev libgmock-dev libbenchmark-dev
   libisal-dev liblz4-dev libicu-dev
-  nlohmann-json3-dev
+  nlohmann-json3-dev zlib1g-dev
+  libwebkit2gtk-4.1-dev libgtk-3-dev libcpp-httplib-dev   # the window and serve mode
+  xvfb xauth chromium                                      # window and page end-to-end tests
+  nodejs npm                                               # bundling and testing the page
 )
 
 SUDO=""
@@ -16,6 +19,10 @@ if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do
+  # A Node.js installed outside apt (newer than Debian's) serves as well.
+  if [ "$p" = nodejs ] || [ "$p" = npm ]; then
+    command -v "${p/nodejs/node}" >/dev/null 2>&1 && continue
+  fi
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
     missing+=("$p")
   fi

@@ -39,7 +39,9 @@ class EntryReader {
   ~EntryReader();
 
   // Fills out with up to out.size() bytes; returns 0 only at the end of the
-  // entry. Once it has failed, every later call fails too.
+  // entry (or for an empty out). The size and CRC checks run on the call that
+  // delivers the last byte, so that call fails when they do. Once it has
+  // failed, every later call fails too.
   Result<size_t, std::string> read(std::span<uint8_t> out);
 
   uint64_t uncompressed_size() const;
@@ -70,6 +72,8 @@ class Archive {
   std::shared_ptr<const FileHandle> file_;
   uint64_t file_size_ = 0;
   std::vector<Entry> entries_;
+  // Indices into entries_ sorted by name, equal names in directory order.
+  std::vector<size_t> by_name_;
 };
 
 }  // namespace lumacel::zip

@@ -1,0 +1,145 @@
+// Load benchmark: how long one sheet of a workbook takes to reach the store,
+// against the floor of merely inflating the sheet's part.
+//   xlsx_load FILE [--sheet N] [--runs 5]
+// Prints one JSON line with the medians of the runs:
+//   cells, floor_s, load_s, ratio, cells_per_s, store_bytes_per_cell,
+//   first_rows_ms, peak_rss_mb
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <shared_mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "store/sheet_state.h"
+#include "store/sheet_writer.h"
+#include "xlsx/package.h"
+#include "xlsx/sheet_reader.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double seconds_since(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const size_t n = values.size();
+  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+[[noreturn]] void die(const std::string& message) {
+  std::fprintf(stderr, "xlsx_load: %s\n", message.c_str());
+  std::exit(1);
+}
+
+// The floor: stream-inflate the sheet's part and nothing else.
+double inflate_floor(const lumacel::WorkbookPackage& package, uint32_t sheet) {
+  const auto start = Clock::now();
+  auto reader = package.archive.open_entry(package.sheets[sheet].part);
+  if (!reader) die(reader.error());
+  std::vector<uint8_t> buffer(256 * 1024);
+  for (;;) {
+    auto n = reader->read(buffer);
+    if (!n) die(n.error());
+    if (*n == 0) break;
+  }
+  return seconds_since(start);
+}
+
+struct LoadRun {
+  double load_s = 0;
+  double first_rows_ms = 0;
+  uint64_t cells = 0;
+  uint64_t store_bytes = 0;
+};
+
+LoadRun load_once(const std::string& path, uint32_t sheet) {
+  LoadRun run;
+  lumacel::SheetState state;
+  std::atomic<bool> loading{true};
+  std::atomic<double> first_rows_at{-1};
+  const auto start = Clock::now();
+
+  // Watches the store the way the window does, until 50 rows are readable.
+  std::thread watcher([&] {
+    while (loading.load()) {
+      {
+        if (state.read_store()->rows() >= 50) {
+          first_rows_at = seconds_since(start) * 1000.0;
+          return;
+        }
+      }
+      std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+  });
+
+  auto package = lumacel::open_package(path);
+  if (!package) die(package.error().text());
+  lumacel::SheetWriter writer(state);
+  auto result = lumacel::read_sheet(*package, sheet, writer, state.cancelled, state.bytes_done);
+  if (!result) die(result.error().text());
+  writer.flush();
+  writer.finish();
+  run.load_s = seconds_since(start);
+  loading = false;
+  watcher.join();
+  if (writer.error()) die(*writer.error());
+
+  const auto store = state.read_store();
+  run.cells = store->cells();
+  run.store_bytes = store->memory_bytes();
+  run.first_rows_ms = first_rows_at.load() >= 0 ? first_rows_at.load() : run.load_s * 1000.0;
+  return run;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) die("usage: xlsx_load FILE [--sheet N] [--runs N]");
+  const std::string path = argv[1];
+  uint32_t sheet = 0;
+  int runs = 5;
+  for (int i = 2; i + 1 < argc; i += 2) {
+    const std::string_view flag = argv[i];
+    if (flag == "--sheet") sheet = static_cast<uint32_t>(std::strtoul(argv[i + 1], nullptr, 10));
+    if (flag == "--runs") runs = std::max(1, std::atoi(argv[i + 1]));
+  }
+
+  auto package = lumacel::open_package(path);
+  if (!package) die(package.error().text());
+  if (sheet >= package->sheets.size()) die("no such sheet");
+
+  std::vector<double> floors, loads, firsts, bytes_per_cell;
+  uint64_t cells = 0;
+  for (int i = 0; i < runs; ++i) {
+    floors.push_back(inflate_floor(*package, sheet));
+    const LoadRun run = load_once(path, sheet);
+    loads.push_back(run.load_s);
+    firsts.push_back(run.first_rows_ms);
+    cells = run.cells;
+    bytes_per_cell.push_back(run.cells ? static_cast<double>(run.store_bytes) / run.cells : 0);
+  }
+
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  const double floor_s = median(floors);
+  const double load_s = median(loads);
+  std::printf(
+      "{\"file\":\"%s\",\"cells\":%llu,\"floor_s\":%.4f,\"load_s\":%.4f,\"ratio\":%.3f,"
+      "\"cells_per_s\":%.0f,\"store_bytes_per_cell\":%.3f,\"first_rows_ms\":%.2f,"
+      "\"peak_rss_mb\":%.1f,\"runs\":%d}\n",
+      path.c_str(), static_cast<unsigned long long>(cells), floor_s, load_s, load_s / floor_s,
+      static_cast<double>(cells) / load_s, median(bytes_per_cell), median(firsts),
+      static_cast<double>(usage.ru_maxrss) / 1024.0, runs);
+  return 0;
+}

@@ -1,0 +1,92 @@
+#include "detect/detect_format.h"
+
+#include <array>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <span>
+#include <string_view>
+
+#include "cfb/compound_file.h"
+#include "io/file_handle.h"
+
+namespace lumacel {
+
+namespace {
+
+constexpr size_t kProbeSize = 16;
+constexpr std::string_view kNascaSignature = "<## NASCA DRM";
+constexpr std::array<uint8_t, 4> kCompoundSignature = {0xD0, 0xCF, 0x11, 0xE0};
+constexpr std::array<uint8_t, 4> kZipSignature = {0x50, 0x4B, 0x03, 0x04};
+
+struct Probe {
+  std::array<uint8_t, kProbeSize> bytes{};
+  size_t count = 0;
+
+  bool starts_with(std::span<const uint8_t> signature) const {
+    return count >= signature.size() &&
+           std::memcmp(bytes.data(), signature.data(), signature.size()) == 0;
+  }
+};
+
+// One read of up to 16 bytes from the start. Some handles report a broken
+// pipe at their end instead of returning nothing: that counts as 0 bytes.
+Result<Probe, std::string> read_probe(const FileHandle& file) {
+  Probe probe;
+  auto got = file.read_at(0, probe.bytes);
+  if (!got) {
+    if (got.error() == std::strerror(EPIPE)) return probe;
+    return fail(std::move(got).error());
+  }
+  probe.count = got.value();
+  return probe;
+}
+
+bool is_nasca(const Probe& probe) {
+  return probe.count >= kNascaSignature.size() &&
+         std::memcmp(probe.bytes.data(), kNascaSignature.data(), kNascaSignature.size()) == 0;
+}
+
+Result<FormatKind, std::string> classify_compound_file(std::shared_ptr<const FileHandle> file) {
+  auto identity = file->identity();
+  if (!identity) return fail(std::move(identity).error());
+  auto compound = cfb::CompoundFile::open(std::move(file), identity->size);
+  if (!compound) return FormatKind::Unrecognised;
+  if (compound->has_stream("EncryptionInfo") && compound->has_stream("EncryptedPackage")) {
+    return FormatKind::Encrypted;
+  }
+  return FormatKind::LegacyWorkbook;
+}
+
+}  // namespace
+
+Result<FormatKind, std::string> detect_format(const std::string& path) {
+  auto opened = FileHandle::open(path);
+  if (!opened) return fail(std::move(opened).error());
+  auto file = std::make_shared<const FileHandle>(std::move(opened).value());
+  auto probe = read_probe(*file);
+  if (!probe) return fail(std::move(probe).error());
+  if (is_nasca(*probe)) return FormatKind::NascaProtected;
+  if (probe->count < 4) return FormatKind::Unrecognised;
+  if (probe->starts_with(kCompoundSignature)) return classify_compound_file(std::move(file));
+  if (probe->starts_with(kZipSignature)) return FormatKind::Package;
+  return FormatKind::Unrecognised;
+}
+
+std::string first_bytes_text(const std::string& path) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string text = "File starts with: ";
+  auto opened = FileHandle::open(path);
+  if (!opened) return text;
+  auto probe = read_probe(opened.value());
+  if (!probe) return text;
+  for (size_t i = 0; i < probe->count; ++i) {
+    if (i > 0) text.push_back(' ');
+    text.push_back(kHex[probe->bytes[i] >> 4]);
+    text.push_back(kHex[probe->bytes[i] & 0x0F]);
+  }
+  return text;
+}
+
+}  // namespace lumacel

@@ -1,0 +1,24 @@
+// Streams one worksheet part into its sheet's store, on the sheet's loading
+// thread: every cell becomes a CellValue pushed through the SheetWriter, with
+// hidden rows, hidden columns and column widths, while bytes_done tracks how
+// far through the part the reader has got.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "store/sheet_writer.h"
+#include "xlsx/package.h"
+#include "xlsx/read_error.h"
+
+namespace lumacel {
+
+// Reads sheet sheet_index of package into writer. Returns ok at the end of the
+// sheet data (or when the writer asks to stop: the caller then reports the
+// writer's state), Cancelled when cancelled was seen at the end of a row, or
+// the first error. The caller flushes and finishes the writer.
+ReadResult<void> read_sheet(const WorkbookPackage& package, uint32_t sheet_index,
+                            SheetWriter& writer, const std::atomic<bool>& cancelled,
+                            std::atomic<uint64_t>& bytes_done);
+
+}  // namespace lumacel

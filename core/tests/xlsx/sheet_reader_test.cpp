@@ -1,0 +1,297 @@
+#include "xlsx/sheet_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <mutex>
+#include <shared_mutex>
+
+#include "store/sheet_state.h"
+#include "store/sheet_writer.h"
+#include "support/temp_file.h"
+#include "support/workbook_builder.h"
+#include "xlsx/cell_text.h"
+
+namespace lumacel {
+namespace {
+
+using testing::TempFile;
+using testing::WorkbookBuilder;
+
+struct Loaded {
+  std::unique_ptr<SheetState> state = std::make_unique<SheetState>();
+  std::string error;  // the load's error text, empty when it ended well
+
+  StoredCell cell(uint32_t row, uint32_t col) const {
+    return state->read_store()->get_cell(row, col);
+  }
+  std::string pooled(uint32_t row, uint32_t col) const {
+    const auto store = state->read_store();
+    return std::string(store->strings().text(store->get_cell(row, col).index));
+  }
+};
+
+// Loads the first sheet of a workbook the way a sheet load does: read, then
+// flush and finish, keeping the first error.
+Loaded load_package(const std::string& bytes, const std::atomic<bool>* cancel = nullptr) {
+  Loaded loaded;
+  const TempFile file(bytes);
+  auto package = open_package(file.path());
+  if (!package) {
+    loaded.error = package.error().text();
+    return loaded;
+  }
+  SheetWriter writer(*loaded.state);
+  if (cancel != nullptr) loaded.state->cancelled = cancel->load();
+  auto result = read_sheet(*package, 0, writer, loaded.state->cancelled, loaded.state->bytes_done);
+  if (result) {
+    writer.flush();
+    if (writer.error()) loaded.error = "parse: " + *writer.error();
+  } else {
+    loaded.error = result.error().text();
+  }
+  writer.finish();
+  return loaded;
+}
+
+Loaded load_rows(const std::string& rows) { return load_package(WorkbookBuilder().sheet("S", rows).build()); }
+
+std::string load_error(const std::string& rows) { return load_rows(rows).error; }
+
+TEST(ReadSheet, StoresEveryKindOfCell) {
+  const Loaded sheet = load_rows(
+      "<row r=\"1\">"
+      "<c r=\"A1\"><v>1.5</v></c>"
+      "<c r=\"B1\" t=\"s\"><v>+12</v></c>"
+      "<c r=\"C1\" t=\"str\"><v>a_x000D_b</v></c>"
+      "<c r=\"D1\" t=\"inlineStr\"><is><r><t>Hello </t></r><r><t>World</t></r>"
+      "<rPh><t>abc</t></rPh></is></c>"
+      "<c r=\"E1\" t=\"b\"><v>1</v></c>"
+      "<c r=\"F1\" t=\"e\"><v>#N/A</v></c>"
+      "<c r=\"G1\" t=\"e\"><v>#DATA!</v></c>"
+      "<c r=\"H1\" t=\"d\"><v>2024-01-31T00:00:00</v></c>"
+      "<c r=\"I1\"><f>A1*2</f></c>"
+      "<c r=\"J1\" t=\"str\"><f>\"\"</f></c>"
+      "<c r=\"K1\" s=\"7\"><v>1e400</v></c>"
+      "<c r=\"L1\" t=\"str\"><v>&lt;&#x41;&amp;<![CDATA[<raw>]]></v></c>"
+      "</row>");
+  ASSERT_EQ(sheet.error, "");
+  EXPECT_EQ(sheet.cell(0, 0).cell_tag(), CellTag::Number);
+  EXPECT_EQ(sheet.cell(0, 0).number, 1.5);
+  EXPECT_EQ(sheet.cell(0, 1).cell_tag(), CellTag::SharedString);
+  EXPECT_EQ(sheet.cell(0, 1).index, 12u);
+  EXPECT_EQ(sheet.pooled(0, 2), "a\rb");
+  EXPECT_EQ(sheet.pooled(0, 3), "Hello World");
+  EXPECT_EQ(sheet.cell(0, 4).cell_tag(), CellTag::Bool);
+  EXPECT_EQ(sheet.cell(0, 4).byte, 1);
+  EXPECT_EQ(sheet.cell(0, 5).cell_tag(), CellTag::Error);
+  EXPECT_EQ(sheet.cell(0, 5).byte, static_cast<uint8_t>(ErrorCode::NA));
+  EXPECT_EQ(sheet.pooled(0, 6), "#DATA!");
+  EXPECT_EQ(sheet.pooled(0, 7), "2024-01-31T00:00:00");
+  EXPECT_EQ(sheet.cell(0, 8).cell_tag(), CellTag::NotCached);
+  EXPECT_EQ(sheet.cell(0, 9).cell_tag(), CellTag::PooledString);
+  EXPECT_EQ(sheet.pooled(0, 9), "");
+  EXPECT_EQ(sheet.cell(0, 10).number, std::numeric_limits<double>::infinity());
+  EXPECT_EQ(sheet.cell(0, 10).style, 7);
+  EXPECT_EQ(sheet.pooled(0, 11), "<A&<raw>");
+}
+
+TEST(ReadSheet, BooleansAreTrueOnlyForOneAndTrue) {
+  const Loaded sheet = load_rows(
+      "<row><c t=\"b\"><v>TRUE</v></c><c t=\"b\"><v>0</v></c><c t=\"b\"><v>true</v></c>"
+      "<c t=\"b\"><v>1</v></c></row>");
+  ASSERT_EQ(sheet.error, "");
+  EXPECT_EQ(sheet.cell(0, 0).byte, 0);
+  EXPECT_EQ(sheet.cell(0, 1).byte, 0);
+  EXPECT_EQ(sheet.cell(0, 2).byte, 1);
+  EXPECT_EQ(sheet.cell(0, 3).byte, 1);
+}
+
+TEST(ReadSheet, PlacesRowsAndCellsWithoutReferences) {
+  const Loaded sheet = load_rows(
+      "<c><v>0</v></c>"  // before any row: row 0
+      "<row r=\"5\"><c r=\"C5\"><v>1</v></c><c><v>2</v></c></row>"
+      "<row><c><v>3</v></c><c r=\"D6\" s=\"5\"/><c><v>4</v></c></row>"
+      "<row r=\"8\"><c r=\"XFD8\"><v>5</v></c></row>");
+  ASSERT_EQ(sheet.error, "");
+  EXPECT_EQ(sheet.cell(0, 0).number, 0);
+  EXPECT_EQ(sheet.cell(4, 2).number, 1);
+  EXPECT_EQ(sheet.cell(4, 3).number, 2);  // after C5 comes D5
+  EXPECT_EQ(sheet.cell(5, 0).number, 3);  // a row without r follows row 5
+  EXPECT_FALSE(sheet.cell(5, 3).exists());  // an empty c stores nothing...
+  EXPECT_EQ(sheet.cell(5, 4).number, 4);  // ...but takes its column
+  EXPECT_EQ(sheet.cell(7, 16383).number, 5);
+}
+
+TEST(ReadSheet, RefusesBadCellsWithTheirTexts) {
+  const struct {
+    const char* rows;
+    const char* expected;
+  } cases[] = {
+      {"<row r=\"2\"><c r=\"B3\"><v>1</v></c></row>", "parse: cell in wrong row: B3"},
+      {"<c r=\"B2\"><v>1</v></c>", "parse: cell in wrong row: B2"},
+      {"<row><c r=\"a1\"><v>1</v></c></row>", "parse: bad cell reference"},
+      {"<row><c r=\"$A$1\"><v>1</v></c></row>", "parse: bad cell reference"},
+      {"<row><c r=\"AAAA1\"><v>1</v></c></row>", "parse: bad cell reference"},
+      {"<row><c r=\"A0\"><v>1</v></c></row>", "parse: bad cell reference"},
+      {"<row><c r=\"A1B\"><v>1</v></c></row>", "parse: bad number"},
+      {"<row><c s=\"70000\"><v>1</v></c></row>", "parse: style index too large"},
+      {"<row><c s=\"\"><v>1</v></c></row>", "parse: empty number"},
+      {"<row><c t=\"s\"><v>-1</v></c></row>", "parse: bad string cell: -1"},
+      {"<row><c t=\"s\"><v>4294967296</v></c></row>", "parse: bad string cell: 4294967296"},
+      {"<row><c><v> 1</v></c></row>", "parse: bad number cell:  1"},
+      {"<row><c><v>1,5</v></c></row>", "parse: bad number cell: 1,5"},
+      {"<row r=\"0\"/>", "parse: row 0"},
+      // References reach column ZZZ, but nothing beyond the largest sheet the
+      // spreadsheet application makes is stored: a few bytes of a damaged file
+      // must not claim gigabytes of empty columns.
+      {"<row><c r=\"ZZZ1\"><v>1</v></c></row>", "parse: cell out of range"},
+      {"<row r=\"1048577\"><c><v>1</v></c></row>", "parse: cell out of range"},
+      {"<row r=\"x\"/>", "parse: bad number"},
+      {"<row><c t=\"str\"><v>&nbsp;</v></c></row>", "xml: bad entity: nbsp"},
+      {"<row r=\"20001\"><c><v>1</v></c></row><row r=\"3\"><c><v>1</v></c></row>",
+       "parse: rows out of order"},
+      {"<row><c r=\"A1\"><v>1</v></c><c r=\"A1\"><v>2</v></c></row>", "parse: cells out of order"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(load_error(c.rows), c.expected) << c.rows;
+}
+
+TEST(ReadSheet, ParsesNumbersExactly) {
+  const struct {
+    const char* text;
+    double value;
+  } cases[] = {
+      {"0.1", 0.1},      {"-2.5E-3", -2.5e-3},  {"+7", 7},
+      {"1e-400", 0.0},   {"-1e400", -INFINITY}, {"INF", INFINITY},
+      {"-Infinity", -INFINITY}, {"123456789012345678", 123456789012345678.0},
+  };
+  std::string rows = "<row>";
+  for (const auto& c : cases) rows += std::string("<c><v>") + c.text + "</v></c>";
+  const Loaded sheet = load_rows(rows + "<c><v>nan</v></c></row>");
+  ASSERT_EQ(sheet.error, "");
+  for (uint32_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_EQ(sheet.cell(0, i).number, cases[i].value) << cases[i].text;
+  }
+  EXPECT_TRUE(std::isnan(sheet.cell(0, std::size(cases)).number));
+}
+
+TEST(ReadSheet, ReportsHiddenRowsColumnsAndWidths) {
+  const std::string worksheet =
+      "<worksheet><cols>"
+      "<col min=\"1\" max=\"3\" hidden=\"1\"/>"
+      "<col min=\"5\" max=\"5\" width=\"12.5\"/>"
+      "<col min=\"6\" max=\"6\" width=\"abc\" hidden=\"true\"/>"
+      "<col min=\"0\" max=\"2\" width=\"9\"/>"
+      "<col min=\"3\" max=\"16385\" width=\"9\"/>"
+      "<col min=\"4\" max=\"2\" width=\"9\"/>"
+      "</cols><sheetData>"
+      "<row r=\"2\" hidden=\"true\"/>"
+      "<row r=\"3\" hidden=\"1\"><c><v>1</v></c></row>"
+      "<row r=\"4\" hidden=\"TRUE\"><c><v>1</v></c></row>"
+      "</sheetData><mergeCells><mergeCell ref=\"A1:B2\"/><bogus></mergeCells></worksheet>";
+  const Loaded sheet = load_package(WorkbookBuilder().sheet_part("S", worksheet).build());
+  ASSERT_EQ(sheet.error, "");  // nothing after sheetData is read, malformed or not
+  const auto access = sheet.state->read_store();
+  const SheetStore& store = *access;
+  EXPECT_EQ(store.hidden_rows(), (std::vector<uint32_t>{1, 2}));
+  EXPECT_EQ(store.hidden_cols(), (std::vector<uint32_t>{0, 1, 2, 5}));
+  ASSERT_EQ(store.col_widths().size(), 1u);
+  EXPECT_EQ(store.col_widths()[0].first, 4u);
+  EXPECT_EQ(store.col_widths()[0].last, 4u);
+  EXPECT_EQ(store.col_widths()[0].width, 12.5f);
+}
+
+TEST(ReadSheet, PartWithoutSheetDataReadsToItsEnd) {
+  const Loaded sheet =
+      load_package(WorkbookBuilder().sheet_part("S", "<worksheet><dimension ref=\"A1\"/></worksheet>").build());
+  EXPECT_EQ(sheet.error, "");
+  EXPECT_EQ(sheet.state->bytes_done.load(),
+            std::string("<worksheet><dimension ref=\"A1\"/></worksheet>").size());
+}
+
+TEST(ReadSheet, MissingPartFailsWithAZipError) {
+  const Loaded sheet =
+      load_package(WorkbookBuilder().sheet("S", "").remove("xl/worksheets/sheet1.xml").build());
+  EXPECT_EQ(sheet.error.rfind("zip: ", 0), 0u) << sheet.error;
+}
+
+TEST(ReadSheet, StopsAtTheEndOfARowWhenCancelled) {
+  std::string rows;
+  for (int r = 1; r <= 100; ++r) rows += "<row><c><v>" + std::to_string(r) + "</v></c></row>";
+  const std::atomic<bool> cancel{true};
+  const Loaded sheet = load_package(WorkbookBuilder().sheet("S", rows).build(), &cancel);
+  EXPECT_EQ(sheet.error, "cancelled");
+  EXPECT_EQ(sheet.state->rows_seen.load(), 0u);
+}
+
+TEST(ReadSheet, CountsEveryByteOfThePart) {
+  std::string rows;
+  for (int r = 1; r <= 3000; ++r) {
+    rows += "<row r=\"" + std::to_string(r) + "\"><c><v>" + std::to_string(r) + "</v></c></row>";
+  }
+  const std::string bytes = WorkbookBuilder().sheet("S", rows).build();
+  const TempFile file(bytes);
+  auto package = open_package(file.path());
+  ASSERT_TRUE(package);
+  const Loaded sheet = load_package(bytes);
+  ASSERT_EQ(sheet.error, "");
+  EXPECT_EQ(sheet.state->bytes_done.load(), package->sheets[0].part_size);
+  EXPECT_EQ(sheet.state->rows_seen.load(), 3000u);
+  EXPECT_EQ(sheet.cell(2999, 0).number, 3000);
+}
+
+}  // namespace
+}  // namespace lumacel
+
+namespace lumacel {
+namespace {
+
+TEST(CellReference, ReadsColumnsAndRows) {
+  const struct {
+    const char* text;
+    uint32_t row, col;
+  } good[] = {{"A1", 0, 0}, {"Z9", 8, 25}, {"AA10", 9, 26}, {"ZZZ1", 0, 18277},
+              {"XFD1048576", 1048575, 16383}, {"B4294967295", 4294967294u, 1}};
+  for (const auto& c : good) {
+    auto ref = parse_cell_ref(c.text);
+    ASSERT_TRUE(ref) << c.text;
+    EXPECT_EQ(ref->row, c.row) << c.text;
+    EXPECT_EQ(ref->col, c.col) << c.text;
+  }
+  const struct {
+    const char* text;
+    const char* error;
+  } bad[] = {{"a1", "parse: bad cell reference"}, {"$A$1", "parse: bad cell reference"},
+             {"1", "parse: bad cell reference"},  {"ABCD1", "parse: bad cell reference"},
+             {"A0", "parse: bad cell reference"}, {"A1B", "parse: bad number"},
+             {"A", "parse: empty number"},        {"A4294967296", "parse: number too large"}};
+  for (const auto& c : bad) EXPECT_EQ(parse_cell_ref(c.text).error().text(), c.error) << c.text;
+}
+
+}  // namespace
+}  // namespace lumacel
+
+namespace lumacel {
+namespace {
+
+// Text longer than the read buffer reaches the reader in pieces; a character
+// cut in two between pieces must still arrive whole. Three cells shifted by
+// one byte each make sure some piece boundary falls inside a character.
+TEST(ReadSheet, KeepsCharactersSplitBetweenBufferRefills) {
+  std::string euros;
+  for (int i = 0; i < 120000; ++i) euros += "\xE2\x82\xAC";  // 360 KB of U+20AC
+  std::string rows = "<row>";
+  for (const char* pad : {"", "a", "ab"}) {
+    rows += std::string("<c t=\"inlineStr\"><is><t>") + pad + euros + "</t></is></c>";
+  }
+  const Loaded sheet = load_rows(rows + "</row>");
+  ASSERT_EQ(sheet.error, "");
+  EXPECT_EQ(sheet.pooled(0, 0), euros);
+  EXPECT_EQ(sheet.pooled(0, 1), "a" + euros);
+  EXPECT_EQ(sheet.pooled(0, 2), "ab" + euros);
+}
+
+}  // namespace
+}  // namespace lumacel
