@@ -65,8 +65,39 @@ const std::string& sheet_xml() {
   return xml;
 }
 
-void BM_TokenizeSheet(benchmark::State& state) {
-  const std::string& xml = sheet_xml();
+// A shared-string part: short texts, some rich text runs, some entities.
+const std::string& shared_strings_xml() {
+  static const std::string xml = [] {
+    std::string s =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n"
+        "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">";
+    s.reserve(kTargetBytes + (1 << 20));
+    for (uint32_t i = 0; s.size() < kTargetBytes; ++i) {
+      const std::string n = std::to_string(i);
+      switch (i % 4) {
+        case 0:
+          s += "<si><t>Customer name " + n + "</t></si>";
+          break;
+        case 1:
+          s += "<si><t xml:space=\"preserve\">Invoice " + n +
+               " for R&amp;D, due in 30 days </t></si>";
+          break;
+        case 2:
+          s += "<si><r><rPr><b/><sz val=\"11\"/></rPr><t>Bold </t></r><r><t>plain " + n +
+               "</t></r></si>";
+          break;
+        default:
+          s += "<si><t>Stra\xC3\x9F" "e " + n + " \xE2\x82\xAC</t></si>";
+          break;
+      }
+    }
+    s += "</sst>";
+    return s;
+  }();
+  return xml;
+}
+
+void count_events(benchmark::State& state, const std::string& xml) {
   uint64_t events = 0;
   for (auto _ : state) {
     MemorySource source(xml);
@@ -86,7 +117,14 @@ void BM_TokenizeSheet(benchmark::State& state) {
   state.counters["events"] = benchmark::Counter(static_cast<double>(events),
                                                 benchmark::Counter::kIsRate);
 }
+
+void BM_TokenizeSheet(benchmark::State& state) { count_events(state, sheet_xml()); }
 BENCHMARK(BM_TokenizeSheet)->Unit(benchmark::kMillisecond)->MinTime(3);
+
+void BM_TokenizeSharedStrings(benchmark::State& state) {
+  count_events(state, shared_strings_xml());
+}
+BENCHMARK(BM_TokenizeSharedStrings)->Unit(benchmark::kMillisecond)->MinTime(3);
 
 // The same, also splitting every element's attributes as the worksheet
 // reader does.

@@ -1,5 +1,7 @@
 #include "xlsx/sheet_reader.h"
 
+#include <charconv>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -51,7 +53,9 @@ class SheetParser {
     for (;;) {
       switch (tokenizer.next(event)) {
         case xml::EventType::StartElement: {
-          LUMACEL_TRY(on_start(xml::local_name(event.name), event.attributes));
+          const std::string_view name = xml::local_name(event.name);
+          LUMACEL_TRY(on_start(name, event.attributes));
+          if (name == "row") LUMACEL_TRY(plain_cells(tokenizer));
           break;
         }
         case xml::EventType::EmptyElement:
@@ -61,7 +65,8 @@ class SheetParser {
           const std::string_view name = xml::local_name(event.name);
           if (name.size() == 1) {
             if (name[0] == 'c') {
-              LUMACEL_TRY(finish_cell());
+              LUMACEL_TRY(finish_cell(text_));
+              LUMACEL_TRY(plain_cells(tokenizer));
             } else if (name[0] == 'v' || name[0] == 't') {
               collecting_ = false;
             }
@@ -94,6 +99,139 @@ class SheetParser {
   }
 
  private:
+  // The fast path. Most cells are written the same plain way:
+  //   <c r="B7" s="3" t="s"><f>...</f><v>42</v></c>   (f and v optional)
+  // Such a cell is read here straight from the tokenizer's buffer, with the
+  // same result as the event loop would give, while anything else (inline
+  // strings, entity references, prefixes, unusual spacing, a cell cut by the
+  // end of the buffer, any error) is left to the event loop, which reads it
+  // from the same place. Only whole, balanced elements are consumed, so the
+  // tokenizer's view of open elements stays right.
+  ReadResult<void> plain_cells(xml::Tokenizer& tokenizer) {
+    for (;;) {
+      const std::string_view in = tokenizer.peek(kPlainCellWindow);
+      const char* const begin = in.data();
+      const char* const end = begin + in.size();
+      const char* p = begin;
+      size_t cells = 0;
+      std::string_view value;
+      while (const char* next = plain_cell(p, end, value)) {
+        LUMACEL_TRY(finish_cell(value));
+        p = next;
+        ++cells;
+      }
+      tokenizer.skip(static_cast<size_t>(p - begin));
+      // A cell may have been cut by the end of the buffer: peek again for a
+      // fresh window, unless nothing at all could be read here.
+      if (cells == 0 || static_cast<size_t>(end - p) >= kPlainCellWindow) return {};
+    }
+  }
+
+  static constexpr size_t kPlainCellWindow = 4096;
+
+  static const char* find(const char* from, const char* to, char c) {
+    return static_cast<const char*>(std::memchr(from, c, static_cast<size_t>(to - from)));
+  }
+
+  static bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+  // Matches one plain cell at p and sets the cell state (attributes, formula
+  // flag, value text) as the events would. Returns the end of the cell, or
+  // nullptr (nothing changed that the event loop would not set again).
+  const char* plain_cell(const char* p, const char* end, std::string_view& value_text) {
+    // Indentation between cells is text outside any value: skipped.
+    while (p < end && is_space(*p)) ++p;
+    if (end - p < 5 || p[0] != '<' || p[1] != 'c') return nullptr;
+    p += 2;
+    // Attributes: r, s and t are taken; anything else is skipped.
+    std::string_view ref, style, type;
+    for (;;) {
+      if (p >= end) return nullptr;
+      if (*p == '>') {
+        ++p;
+        break;
+      }
+      if (!is_space(*p)) return nullptr;
+      while (p < end && is_space(*p)) ++p;
+      if (p < end && *p == '>') continue;
+      const char* name = p;
+      while (p < end && *p != '=' && *p != '>' && *p != '/' && !is_space(*p)) ++p;
+      if (p + 1 >= end || *p != '=' || (p[1] != '"' && p[1] != '\'')) return nullptr;
+      const size_t name_len = static_cast<size_t>(p - name);
+      const char quote = p[1];
+      const char* value = p + 2;
+      p = find(value, end, quote);
+      if (p == nullptr || find(value, p, '<') != nullptr) return nullptr;
+      if (name_len == 1 && (*name == 'r' || *name == 's' || *name == 't')) {
+        std::string_view& slot = *name == 'r' ? ref : *name == 's' ? style : type;
+        if (slot.data() != nullptr) return nullptr;  // a repeated attribute
+        slot = std::string_view(value, static_cast<size_t>(p - value));
+      }
+      ++p;
+    }
+    // Optional formula, then optional value, then the end of the cell.
+    bool formula = false;
+    if (end - p >= 3 && p[0] == '<' && p[1] == 'f' && (p[2] == '>' || p[2] == ' ' || p[2] == '/')) {
+      formula = true;
+      const char* close = static_cast<const char*>(std::memchr(p, '>', static_cast<size_t>(end - p)));
+      if (close == nullptr) return nullptr;
+      if (close[-1] == '/') {
+        p = close + 1;  // <f .../>
+      } else {
+        const char* text_end = close + 1;
+        while (text_end < end && *text_end != '<' && *text_end != '&') ++text_end;
+        if (end - text_end < 4 || std::memcmp(text_end, "</f>", 4) != 0) return nullptr;
+        p = text_end + 4;
+      }
+    }
+    const char* value_begin = nullptr;
+    const char* value_end = nullptr;
+    if (end - p >= 3 && std::memcmp(p, "<v>", 3) == 0) {
+      value_begin = p + 3;
+      value_end = find(value_begin, end, '<');
+      if (value_end == nullptr || end - value_end < 4 || std::memcmp(value_end, "</v>", 4) != 0 ||
+          find(value_begin, value_end, '&') != nullptr) {
+        return nullptr;
+      }
+      p = value_end + 4;
+    }
+    if (end - p < 4 || std::memcmp(p, "</c>", 4) != 0) return nullptr;
+    p += 4;
+
+    // The same checks, in the same order, as the attribute reader of the
+    // event loop; on any failure the event loop reads the cell again and
+    // reports it.
+    uint32_t column = column_;
+    if (ref.data() != nullptr) {
+      // Letters, then the current row's number exactly as the row element's
+      // own text (any other spelling goes the long way).
+      size_t letters = 0;
+      uint32_t col = 0;
+      while (letters < ref.size() && letters < 3 && ref[letters] >= 'A' && ref[letters] <= 'Z') {
+        col = col * 26 + static_cast<uint32_t>(ref[letters] - 'A' + 1);
+        ++letters;
+      }
+      if (letters == 0 || ref.substr(letters) != std::string_view(row_digits_, row_digits_len_)) {
+        return nullptr;
+      }
+      column = col - 1;
+    }
+    uint16_t cell_style = 0;
+    if (style.data() != nullptr) {
+      auto parsed = parse_count_fast(style);
+      if (!parsed || *parsed > 65535) return nullptr;
+      cell_style = static_cast<uint16_t>(*parsed);
+    }
+    column_ = column;
+    cell_style_ = cell_style;
+    cell_type_ = type.data() != nullptr ? cell_type_of(type) : CellType::Number;
+    in_formula_ = formula;
+    value_text = value_begin != nullptr
+                     ? std::string_view(value_begin, static_cast<size_t>(value_end - value_begin))
+                     : std::string_view();
+    return p;
+  }
+
   ReadResult<void> on_start(std::string_view name, std::string_view attributes) {
     if (name.size() == 1) {
       switch (name[0]) {
@@ -191,7 +329,7 @@ class SheetParser {
     }
     if (attrs.failed()) return fail(attribute_error());
     if (hidden) writer_.push_hidden_row(row);
-    current_row_ = row;
+    set_current_row(row);
     // A row element after row 4,294,967,295 has nowhere to go; it wraps as the
     // unsigned count does and the store refuses it as out of order.
     next_row_ = row + 1;
@@ -222,10 +360,10 @@ class SheetParser {
     return {};
   }
 
-  ReadResult<void> finish_cell() {
+  ReadResult<void> finish_cell(std::string_view text) {
     collecting_ = false;
     CellValue value = CellValue::empty();
-    if (text_.empty()) {
+    if (text.empty()) {
       if (in_formula_) {
         value = cell_type_ == CellType::Text ? CellValue::pooled_string(writer_.intern(""))
                                              : CellValue::not_cached();
@@ -233,28 +371,28 @@ class SheetParser {
     } else {
       switch (cell_type_) {
         case CellType::Number: {
-          const auto number = parse_cell_number(text_);
-          if (!number) return fail(ReadError::parse("bad number cell: " + utf8_lossy(text_)));
+          const auto number = parse_cell_number(text);
+          if (!number) return fail(ReadError::parse("bad number cell: " + utf8_lossy(text)));
           value = CellValue::number(*number);
           break;
         }
         case CellType::SharedString: {
-          const auto index = parse_string_index(text_);
-          if (!index) return fail(ReadError::parse("bad string cell: " + utf8_lossy(text_)));
+          const auto index = parse_string_index(text);
+          if (!index) return fail(ReadError::parse("bad string cell: " + utf8_lossy(text)));
           value = CellValue::shared_string(*index);
           break;
         }
         case CellType::Text:
-          value = CellValue::pooled_string(writer_.intern(decode_escapes(valid_text())));
+          value = CellValue::pooled_string(writer_.intern(decode_escapes(valid_text(text))));
           break;
         case CellType::Bool:
-          value = CellValue::boolean(text_ == "1" || text_ == "true");
+          value = CellValue::boolean(text == "1" || text == "true");
           break;
         case CellType::Error:
-          if (const auto code = error_code_from_text(text_)) {
+          if (const auto code = error_code_from_text(text)) {
             value = CellValue::error(*code);
           } else {
-            value = CellValue::pooled_string(writer_.intern(valid_text()));
+            value = CellValue::pooled_string(writer_.intern(valid_text(text)));
           }
           break;
       }
@@ -264,17 +402,26 @@ class SheetParser {
     return {};
   }
 
+  void set_current_row(uint32_t row) {
+    current_row_ = row;
+    const auto result = std::to_chars(row_digits_, row_digits_ + sizeof(row_digits_),
+                                      static_cast<uint64_t>(row) + 1);
+    row_digits_len_ = static_cast<size_t>(result.ptr - row_digits_);
+  }
+
   // The gathered text as valid UTF-8 (invalid sequences replaced).
-  std::string_view valid_text() {
-    if (is_valid_utf8(text_)) return text_;
+  std::string_view valid_text(std::string_view text) {
+    if (is_valid_utf8(text)) return text;
     scratch_.clear();
-    append_utf8_lossy(scratch_, text_);
+    append_utf8_lossy(scratch_, text);
     return scratch_;
   }
 
   SheetWriter& writer_;
   const std::atomic<bool>& cancelled_;
   uint32_t current_row_ = 0;
+  char row_digits_[16] = {'1'};  // current_row_ + 1 in decimal
+  size_t row_digits_len_ = 1;
   uint32_t next_row_ = 0;
   uint32_t column_ = 0;
   CellType cell_type_ = CellType::Number;
@@ -282,7 +429,7 @@ class SheetParser {
   bool in_formula_ = false;
   bool collecting_ = false;
   uint32_t phonetic_depth_ = 0;
-  std::string text_;
+  std::string text_;     // the value text of the cell the events are reading
   std::string scratch_;
 };
 

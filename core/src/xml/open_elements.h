@@ -23,6 +23,8 @@ class OpenElements {
   static constexpr size_t kSlack = 16;
 
   size_t depth() const { return depth_; }
+  // Bytes held for the open elements.
+  size_t bytes() const { return used_; }
 
   std::string_view innermost() const {
     return std::string_view(names_.data() + top_begin_, top_length_);

@@ -156,6 +156,13 @@ Tokenizer::Fill Tokenizer::fill_more() {
   return end_ > before ? Fill::Data : Fill::Eof;
 }
 
+std::string_view Tokenizer::peek(size_t want) {
+  if (mode_ != Mode::Content) return {};
+  // A read error is met again, and reported, by the next call to next().
+  if (end_ - begin_ < want && can_refill_in_place()) (void)fill_more();
+  return {data() + begin_, end_ - begin_};
+}
+
 bool Tokenizer::more_or_fail(Event& event, std::string_view what) {
   switch (fill_more()) {
     case Fill::Data:
@@ -237,6 +244,14 @@ bool Tokenizer::start_tag(Event& event) {
   if (scan::ends_name(p[1])) return fail_at(event, "invalid element name", offset());
   if (depth() == 0 && root_closed_) {
     return fail_at(event, "element after the root element", offset());
+  }
+  if (close[-1] != '/') {
+    if (depth() >= kMaxDepth) {
+      return fail_at(event, "elements nested deeper than 10000", offset());
+    }
+    if (open_.bytes() + static_cast<size_t>(close - p) > kMaxTagSize) {
+      return fail_at(event, "open element names longer than 16 MiB", offset());
+    }
   }
   emit_start(event, p, close);
   return true;

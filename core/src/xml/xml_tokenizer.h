@@ -75,6 +75,10 @@ class Tokenizer {
   // A single tag (or entity reference, or DOCTYPE) may grow the buffer up to
   // this size; a larger one is refused with an error.
   static constexpr size_t kMaxTagSize = size_t{16} << 20;
+  // Elements may nest this deep, and the names of the open elements take at
+  // most kMaxTagSize bytes in all, so that a small compressed part cannot
+  // make the tokenizer hold gigabytes of names.
+  static constexpr size_t kMaxDepth = 10000;
 
   // buffer_size: the initial read buffer (8 KiB for small parts, 256 KiB for
   // worksheets and shared strings); at least 16 bytes are used.
@@ -98,6 +102,16 @@ class Tokenizer {
 
   // Bytes of input consumed so far.
   uint64_t offset() const { return consumed_before_ + begin_; }
+
+  // Direct access for a reader that recognises its most common constructs
+  // itself, without an event each. peek returns the unconsumed input, read
+  // further first when fewer than want bytes are buffered and more fit
+  // without growing the buffer; it is empty unless the tokenizer stands
+  // between markup. skip consumes n of those bytes, which must be whole,
+  // balanced elements (or text the caller has handled), so that the open
+  // elements stay as they were.
+  std::string_view peek(size_t want);
+  void skip(size_t n) { begin_ += n; }
 
  private:
   enum class Mode : uint8_t {
@@ -187,7 +201,8 @@ LUMACEL_XML_HOT EventType Tokenizer::next(Event& event) {
           pop_element();
           return EventType::EndElement;
         }
-      } else if (c != '!' && c != '?' && !scan::ends_name(c) && depth() > 0) {
+      } else if (c != '!' && c != '?' && !scan::ends_name(c) && depth() > 0 &&
+                 depth() < kMaxDepth) {
         const char* close;
         if (scan::short_tag(p, end, close)) {
           emit_start(event, p, close);

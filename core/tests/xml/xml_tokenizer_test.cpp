@@ -223,6 +223,20 @@ TEST(XmlTokenizer, GrowsForLargeTagsUpToTheBound) {
             "error: tag larger than 16 MiB at byte 3");
 }
 
+TEST(XmlTokenizer, BoundsWhatOpenElementsHold) {
+  std::string nested;
+  for (size_t i = 0; i < Tokenizer::kMaxDepth; ++i) nested += "<a>";
+  for (size_t i = 0; i < Tokenizer::kMaxDepth; ++i) nested += "</a>";
+  EXPECT_EQ(transcript(nested).back(), "end of input");
+  EXPECT_EQ(transcript(nested.insert(3 * Tokenizer::kMaxDepth, "<b/><a>")).back(),
+            "error: elements nested deeper than 10000 at byte 30004");
+
+  const std::string long_name(9 << 20, 'n');
+  EXPECT_EQ(transcript("<r><" + long_name + "><" + long_name + ">").back(),
+            "error: open element names longer than 16 MiB at byte " +
+                std::to_string(long_name.size() + 5));
+}
+
 TEST(XmlTokenizer, StreamsHugeTextCommentsAndCData) {
   const std::string huge(Tokenizer::kMaxTagSize + 100, 'h');
   for (const std::string& doc : {"<!--" + huge + "--><r/>", "<r><![CDATA[" + huge + "]]></r>",
