@@ -295,3 +295,47 @@ TEST(ReadSheet, KeepsCharactersSplitBetweenBufferRefills) {
 
 }  // namespace
 }  // namespace lumacel
+
+namespace lumacel {
+namespace {
+
+// Plain cells are read straight from the buffer, the rest through events. A
+// comment before each cell sends every cell through the events, so the two
+// readings of the same cells can be compared, errors included.
+TEST(ReadSheet, PlainCellsReadTheSameAsThroughEvents) {
+  const char* cells[] = {
+      "<c r=\"A1\"><v>1</v></c><c><v>2.5</v></c><c r=\"D1\" s=\"3\" t=\"s\"><v>7</v></c>",
+      "<c r=\"A1\" t=\"b\"><v>1</v></c><c t=\"e\"><v>#REF!</v></c><c t=\"str\"><v>x_x0041_</v></c>",
+      "<c r=\"A1\"><f>SUM(B1:B9)</f><v>45</v></c><c><f t=\"shared\" si=\"0\"/></c>",
+      "<c r=\"A1\" t=\"str\"><f>\"\"</f></c><c r=\"C1\" s=\"\"><v>1</v></c>",
+      "<c r=\"A2\"><v>1</v></c>",
+      "<c r=\"A1\" s=\"70000\"><v>1</v></c>",
+      "<c r=\"A01\"><v>1</v></c>",
+      "<c r=\"A1\" r=\"B1\"><v>1</v></c>",
+      "<c r=\"A1\"><v>1e5</v></c><c><v>-0</v></c><c><v>0.1000000000000000055511</v></c>",
+      "<c r=\"A1\" t=\"s\"><v>-1</v></c>",
+      "<c r=\"A1\" s='2' t='n'><v>3</v></c>",
+  };
+  const auto describe = [](const Loaded& sheet) {
+    std::string out = sheet.error + "|";
+    for (uint32_t col = 0; col < 5; ++col) {
+      const StoredCell c = sheet.cell(0, col);
+      out += std::to_string(c.tag) + ":" + std::to_string(c.style) + ":" +
+             std::to_string(c.number) + ":" + std::to_string(c.index) + ";";
+    }
+    return out;
+  };
+  for (const char* row : cells) {
+    std::string through_events = row;
+    for (size_t at = through_events.find("<c"); at != std::string::npos;
+         at = through_events.find("<c", at + 8)) {
+      through_events.insert(at, "<!---->");
+    }
+    const Loaded plain = load_rows(std::string("<row r=\"1\">") + row + "</row>");
+    const Loaded events = load_rows("<row r=\"1\">" + through_events + "</row>");
+    EXPECT_EQ(describe(plain), describe(events)) << row;
+  }
+}
+
+}  // namespace
+}  // namespace lumacel
