@@ -1,0 +1,80 @@
+#include "format/format_table.h"
+
+#include <unordered_map>
+
+#include "format/builtin_formats.h"
+#include "format/format_parser.h"
+#include "format/general_form.h"
+#include "format/render_number.h"
+
+namespace lumacel {
+
+namespace {
+
+constexpr uint32_t kShortDateId = 14;
+constexpr uint32_t kShortDateTimeId = 22;
+
+std::optional<std::string> code_for(uint32_t id,
+                                    const std::map<uint32_t, std::string>& custom_codes,
+                                    std::string_view date_pattern) {
+  if (auto it = custom_codes.find(id); it != custom_codes.end()) return it->second;
+  if (id == kShortDateId) return std::string(date_pattern);
+  if (id == kShortDateTimeId) return std::string(date_pattern) + " h:mm";
+  if (auto builtin = builtin_format_code(id)) return std::string(*builtin);
+  return std::nullopt;
+}
+
+FormatTableEntry entry_for(std::optional<std::string> code, uint32_t id) {
+  FormatTableEntry entry;
+  if (!code) {
+    entry.name = "Format " + std::to_string(id);
+    return entry;
+  }
+  if (auto parsed = parse_format(*code)) {
+    entry.format = std::make_shared<const NumberFormat>(std::move(*parsed));
+  }
+  entry.name = std::move(*code);
+  return entry;
+}
+
+}  // namespace
+
+FormatTable resolve_style_formats(std::span<const uint32_t> style_format_ids,
+                                  const std::map<uint32_t, std::string>& custom_codes,
+                                  std::string_view date_pattern) {
+  std::unordered_map<uint32_t, FormatTableEntry> by_id;
+  std::vector<FormatTableEntry> entries;
+  entries.reserve(style_format_ids.size());
+  for (uint32_t id : style_format_ids) {
+    auto it = by_id.find(id);
+    if (it == by_id.end()) {
+      it = by_id.emplace(id, entry_for(code_for(id, custom_codes, date_pattern), id)).first;
+    }
+    entries.push_back(it->second);
+  }
+  return FormatTable(std::move(entries));
+}
+
+FormatTable legacy_format_table() {
+  std::vector<FormatTableEntry> entries;
+  entries.push_back(entry_for(std::string("General"), 0));
+  entries.push_back(entry_for(std::string("yyyy-mm-dd hh:mm:ss"), 0));
+  return FormatTable(std::move(entries));
+}
+
+bool append_styled_number(std::string& out, const FormatTable& table, size_t style,
+                          double value, bool date1904) {
+  const FormatTableEntry* entry = table.find(style);
+  if (entry == nullptr) {
+    append_general(out, value);
+    return true;
+  }
+  if (!entry->format) {
+    append_general(out, value);
+    return false;
+  }
+  append_number(out, *entry->format, value, date1904);
+  return true;
+}
+
+}  // namespace lumacel
