@@ -1,0 +1,61 @@
+// Parsing of a cell block answer: optional 64 row labels (u32 little-endian), then per
+// cell in row-major order a kind byte, a u32 little-endian byte length and UTF-8 text.
+// The input comes from another process, so every length is checked against the bytes
+// that are really there; a truncated answer leaves the remaining cells blank.
+import { PENDING } from './kinds.js';
+
+export const BLOCK_ROWS = 64;
+export const BLOCK_COLS = 32;
+export const BLOCK_CELLS = BLOCK_ROWS * BLOCK_COLS;
+/** Row label meaning "no source row". */
+export const NO_ROW = 0xffffffff;
+
+const decoder = new TextDecoder('utf-8');
+
+function decodeText(bytes, start, length) {
+  if (length <= 48) {
+    let ascii = true;
+    for (let i = start, end = start + length; i < end; i += 1) {
+      if (bytes[i] >= 0x80) {
+        ascii = false;
+        break;
+      }
+    }
+    if (ascii) return String.fromCharCode.apply(null, bytes.subarray(start, start + length));
+  }
+  return decoder.decode(bytes.subarray(start, start + length));
+}
+
+/**
+ * Parses one block. Returns {kinds, texts, pending, labels}; `labels` is null unless
+ * `withLabels` (the answer of a view read) is set.
+ */
+export function parseBlock(buffer, withLabels) {
+  const bytes = buffer instanceof Uint8Array ? buffer : new Uint8Array(buffer);
+  const data = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+  const end = bytes.byteLength;
+  let pos = 0;
+  let labels = null;
+  if (withLabels) {
+    labels = new Uint32Array(BLOCK_ROWS).fill(NO_ROW);
+    for (let i = 0; i < BLOCK_ROWS && pos + 4 <= end; i += 1, pos += 4) {
+      labels[i] = data.getUint32(pos, true);
+    }
+    if (pos < BLOCK_ROWS * 4) pos = end;
+  }
+  const kinds = new Uint8Array(BLOCK_CELLS);
+  const texts = new Array(BLOCK_CELLS).fill('');
+  let pending = false;
+  for (let cell = 0; cell < BLOCK_CELLS; cell += 1) {
+    if (pos + 5 > end) break;
+    const kind = bytes[pos];
+    const length = data.getUint32(pos + 1, true);
+    pos += 5;
+    if (length > end - pos) break;
+    kinds[cell] = kind;
+    if (length > 0) texts[cell] = decodeText(bytes, pos, length);
+    pos += length;
+    if (kind === PENDING) pending = true;
+  }
+  return { kinds, texts, pending, labels };
+}

@@ -1,0 +1,136 @@
+// The page chrome around the grid: header contents and fitting, showing the document or
+// the start page, the sheet tabs and the buttons that act on the current file.
+import { $, h } from './dom.js';
+import { formatCount, formatDateTime } from './format.js';
+
+const DOCUMENT_CHROME = [
+  'cellbar',
+  'gridwrap',
+  'tabs',
+  'status',
+  'badge',
+  'find',
+  'btn-freeze',
+  'btn-grid',
+  'btn-borders',
+  'btn-excel',
+];
+
+export function installChrome(app) {
+  const bar = $('bar');
+  const actions = $('actions');
+  const fileName = $('file');
+  const badge = $('badge');
+  const tabs = $('tabs');
+  let tabsSignature = '';
+
+  app.excelLabel = () => (app.isWindows ? 'Open in Excel' : 'Open with default app');
+
+  app.fitHeader = () => {
+    bar.classList.remove('compact', 'wrap');
+    const tooWide = () => bar.scrollWidth > bar.clientWidth + 1 || actionsOverflow();
+    if (!tooWide()) return;
+    bar.classList.add('compact');
+    if (tooWide()) bar.classList.add('wrap');
+  };
+  // The spacer shrinks to nothing before the bar overflows, so also compare the actions'
+  // right edge with the bar's.
+  const actionsOverflow = () =>
+    actions.getBoundingClientRect().right > bar.getBoundingClientRect().right + 1;
+
+  app.showDocumentChrome = () => {
+    for (const id of DOCUMENT_CHROME) $(id).hidden = false;
+    $('start').hidden = true;
+    app.fitHeader();
+  };
+
+  app.showStartPage = () => {
+    for (const id of DOCUMENT_CHROME) $(id).hidden = true;
+    $('start').hidden = false;
+    $('stages').hidden = true;
+    $('changed').hidden = true;
+    $('stale').hidden = true;
+    $('clear-view').hidden = true;
+    app.fitHeader();
+  };
+
+  app.setHeaderFile = (info) => {
+    fileName.textContent = info ? info.file_name : '';
+    fileName.title = info ? info.path : '';
+    app.fitHeader();
+  };
+
+  /** Header, status bar and buttons for the current document's open result. */
+  app.fillHeader = (info) => {
+    app.setHeaderFile(info);
+    const saved = formatDateTime(info.modified_ms);
+    $('saved').textContent = saved ? `File saved ${saved}` : '';
+    $('excel-label').textContent = app.excelLabel();
+    badge.textContent = info.protected ? 'Protected, read via Excel' : 'Read-only';
+    badge.classList.toggle('protected', Boolean(info.protected));
+    $('btn-freeze').setAttribute('aria-pressed', String(Boolean(app.current?.freeze)));
+    app.fitHeader();
+  };
+
+  const rowsText = (rows) => (rows === undefined ? '' : `${formatCount(rows)} rows`);
+
+  app.redrawSheetTabs = () => {
+    const tab = app.current;
+    if (!tab) {
+      tabs.replaceChildren();
+      tabsSignature = '';
+      return;
+    }
+    const items = (tab.info.sheets ?? []).map((sheet) => {
+      const rows = tab.views.get(sheet.index)?.status?.rows;
+      return { sheet, selected: sheet.index === tab.sheet, rows };
+    });
+    const signature = JSON.stringify([tab.id, items.map((i) => [i.sheet.index, i.selected])]);
+    if (signature === tabsSignature) {
+      // Only row counts changed (a sheet is loading): update them in place, so a press on
+      // a tab is never lost to a rebuild.
+      items.forEach(({ rows }, i) => {
+        const counter = tabs.children[i]?.querySelector('.tab-rows');
+        if (counter && counter.textContent !== rowsText(rows)) counter.textContent = rowsText(rows);
+      });
+      return;
+    }
+    tabsSignature = signature;
+    tabs.replaceChildren(
+      ...items.map(({ sheet, selected, rows }) =>
+        h(
+          'button',
+          {
+            type: 'button',
+            role: 'tab',
+            'aria-selected': String(selected),
+            class: sheet.hidden ? 'hidden-sheet' : undefined,
+            title: sheet.hidden ? 'Hidden in Excel' : undefined,
+            onclick: () => app.selectSheet(sheet.index),
+          },
+          h('span', { class: 'tab-name', text: sheet.name }),
+          h('span', { class: 'tab-rows', text: rowsText(rows) }),
+        ),
+      ),
+    );
+  };
+
+  app.toggleFreeze = () => {
+    const tab = app.current;
+    if (!tab) return;
+    tab.freeze = !tab.freeze;
+    $('btn-freeze').setAttribute('aria-pressed', String(tab.freeze));
+    app.grid.clampScroll();
+    app.saveLayout();
+    app.grid.requestPaint();
+  };
+
+  $('btn-freeze').addEventListener('click', () => app.toggleFreeze());
+  $('btn-open').addEventListener('click', () => app.pickAndOpen());
+  $('btn-excel').addEventListener('click', () => {
+    const path = app.current?.info.path;
+    if (!path) return;
+    app.invoke('open_default', { path }).catch((e) => app.toast(app.text(e)));
+  });
+  window.addEventListener('resize', () => app.fitHeader());
+}

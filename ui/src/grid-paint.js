@@ -1,0 +1,426 @@
+// Paints one frame of the grid onto a 2D context already scaled to CSS pixels.
+// The frame `f` is a plain description built by the grid controller (see grid.js); the
+// painter reads blocks from the cache and never asks the back end for anything.
+import { BLOCK_COLS, BLOCK_ROWS } from './block.js';
+import { columnLetters } from './columns.js';
+import { BLANK, BOOL, ERROR, NOT_CACHED, NUMBER, PENDING, RAW_NUMBER, TEXT } from './kinds.js';
+import { blockKey } from './tile-cache.js';
+
+const RTL = /[\u0590-\u08FF\uFB1D-\uFDFF\uFE70-\uFEFF]/;
+const LINE_BREAKS = /[\r\n]+/g;
+
+/** Text as drawn in one line: any run of line breaks becomes one space. */
+export function flatText(text) {
+  return text.indexOf('\n') >= 0 || text.indexOf('\r') >= 0 ? text.replace(LINE_BREAKS, ' ') : text;
+}
+
+export function isRightToLeft(text) {
+  return RTL.test(text);
+}
+
+/** Cached text widths per font, measured on a context of its own. */
+export class TextMeasure {
+  constructor(context) {
+    this.g = context;
+    this.font = '';
+    this.fonts = new Map();
+  }
+
+  width(font, text) {
+    let cache = this.fonts.get(font);
+    if (!cache) {
+      cache = new Map();
+      this.fonts.set(font, cache);
+    }
+    let w = cache.get(text);
+    if (w === undefined) {
+      if (cache.size > 50000) cache.clear();
+      if (this.font !== font) {
+        this.g.font = font;
+        this.font = font;
+      }
+      w = this.g.measureText(text).width;
+      cache.set(text, w);
+    }
+    return w;
+  }
+
+  clear() {
+    this.fonts.clear();
+    this.font = '';
+  }
+}
+
+/**
+ * Sets the context's font only when it changes: assigning a font makes the context parse
+ * it again, and a context reports fonts back normalised, so its own value can't be compared.
+ */
+function useFont(g, f, font) {
+  if (f.font !== font) {
+    g.font = font;
+    f.font = font;
+  }
+}
+
+/** Upper bound of a 13 px text's width without measuring it: one em per UTF-16 unit. */
+const EM = 13;
+
+/**
+ * Width of `text`, or 0 when it certainly fits into `room` (measuring every new text would
+ * make the first paint of each screen slow).
+ */
+function widthIfNeeded(f, font, text, room) {
+  return text.length * EM <= room ? 0 : f.measure.width(font, text);
+}
+
+/**
+ * The number text that fits a cell: itself, or "#" repeated as often as fits
+ * (at least once) when it is wider than the cell less 8 px.
+ */
+export function fitNumber(textWidth, cellWidth, hashWidth, text) {
+  if (textWidth <= cellWidth - 8) return text;
+  return '#'.repeat(Math.max(1, Math.floor((cellWidth - 8) / hashWidth)));
+}
+
+function placeholderBar(g, f, x, y, w) {
+  g.fillStyle = f.colors.placeholder;
+  g.fillRect(x + 6, y + 8, Math.max(0, w - 14), 8);
+}
+
+function drawText(g, text, tx, ty, clip, x, y, w, h) {
+  if (clip) {
+    g.save();
+    g.beginPath();
+    g.rect(x, y, w, h);
+    g.clip();
+    g.fillText(text, tx, ty);
+    g.restore();
+  } else {
+    g.fillText(text, tx, ty);
+  }
+}
+
+/** Draws one cell's content; returns the text drawn (for the test recorder). */
+function drawCell(g, f, kind, raw, x, y, w, strong, font) {
+  if (kind === BLANK) return '';
+  const k = f.colors;
+  const h = f.m.rowHeight;
+  const mid = y + h / 2 + 1;
+  const ink = strong ? k.markerInk : k.ink;
+  switch (kind) {
+    case NUMBER:
+    case RAW_NUMBER: {
+      const text = flatText(raw);
+      const tw = widthIfNeeded(f, font, text, w - 8);
+      const shown = fitNumber(tw, w, f.measure.width(font, '#'), text);
+      const sw = shown === text ? tw : f.measure.width(font, shown);
+      useFont(g, f, font);
+      g.fillStyle = ink;
+      g.textAlign = 'right';
+      drawText(g, shown, x + w - 7, mid, sw > w - 7, x, y, w, h);
+      if (kind === RAW_NUMBER) {
+        g.fillStyle = strong ? k.markerInk : k.marker;
+        g.beginPath();
+        g.moveTo(x, y);
+        g.lineTo(x + 7, y);
+        g.lineTo(x, y + 7);
+        g.closePath();
+        g.fill();
+      }
+      return shown;
+    }
+    case TEXT: {
+      const text = flatText(raw);
+      const tw = widthIfNeeded(f, font, text, w - 7);
+      useFont(g, f, font);
+      g.fillStyle = ink;
+      if (isRightToLeft(text)) {
+        g.direction = 'rtl';
+        g.textAlign = 'right';
+        drawText(g, text, x + w - 7, mid, tw > w - 7, x, y, w, h);
+        g.direction = 'ltr';
+      } else {
+        g.textAlign = 'left';
+        drawText(g, text, x + 7, mid, tw > w - 7, x, y, w, h);
+      }
+      return text;
+    }
+    case BOOL:
+    case ERROR: {
+      const text = flatText(raw);
+      const tw = widthIfNeeded(f, font, text, w);
+      useFont(g, f, font);
+      g.fillStyle = kind === ERROR ? k.fault : ink;
+      g.textAlign = 'center';
+      drawText(g, text, x + w / 2, mid, tw > w, x, y, w, h);
+      return text;
+    }
+    case NOT_CACHED: {
+      const text = 'not saved';
+      const tw = f.measure.width(f.fonts.notSaved, text);
+      useFont(g, f, f.fonts.notSaved);
+      g.fillStyle = k.inkFaint;
+      g.textAlign = 'center';
+      drawText(g, text, x + w / 2, mid, tw > w, x, y, w, h);
+      return text;
+    }
+    case PENDING:
+      placeholderBar(g, f, x, y, w);
+      return '';
+    default:
+      return '';
+  }
+}
+
+/** Looks blocks up once per paint. */
+function tileLookup(f) {
+  const memo = new Map();
+  return (r, c) => {
+    const br = Math.floor(r / BLOCK_ROWS);
+    const bc = Math.floor(c / BLOCK_COLS);
+    const id = br * 1024 + bc;
+    let tile = memo.get(id);
+    if (tile === undefined) {
+      tile = f.tiles.get(blockKey(f.sheet, f.viewGen, br, bc)) ?? null;
+      memo.set(id, tile);
+    }
+    return tile;
+  };
+}
+
+function cellIndex(r, c) {
+  return (r % BLOCK_ROWS) * BLOCK_COLS + (c % BLOCK_COLS);
+}
+
+function paintBody(g, f, tileAt, top) {
+  const { m, colors: k, sel, rec } = f;
+  const gutter = m.gutterWidth;
+  const rowH = m.rowHeight;
+  const multi = sel.r0 !== sel.r1 || sel.c0 !== sel.c1;
+  g.save();
+  g.beginPath();
+  g.rect(gutter, top, f.width - gutter, f.height - top);
+  g.clip();
+  g.textBaseline = 'middle';
+  useFont(g, f, f.fonts.cell);
+  for (let r = f.rowsFrom; r < f.rowsTo; r += 1) {
+    const y = top + (r - f.topV) * rowH;
+    const rowPending = f.loading && r >= f.loadedRows;
+    const rowSelected = r >= sel.r0 && r <= sel.r1;
+    for (let c = f.firstCol; c <= f.lastCol; c += 1) {
+      const x = gutter + f.lefts[c] - f.left;
+      const w = f.lefts[c + 1] - f.lefts[c];
+      if (rowPending) {
+        placeholderBar(g, f, x, y, w);
+        if (rec) rec.placeholders.push([r, c]);
+        continue;
+      }
+      const selected = rowSelected && c >= sel.c0 && c <= sel.c1;
+      const strong = selected && (multi || f.flash);
+      if (strong) {
+        g.fillStyle = k.marker;
+        g.fillRect(x, y, w, rowH);
+      } else if (selected || (f.findKeys.size > 0 && f.findKeys.has(`${r}:${c}`))) {
+        g.fillStyle = k.markerWash;
+        g.fillRect(x, y, w, rowH);
+      }
+      const tile = tileAt(r, c);
+      if (!tile) {
+        placeholderBar(g, f, x, y, w);
+        if (rec) rec.placeholders.push([r, c]);
+        continue;
+      }
+      const i = cellIndex(r, c);
+      const kind = tile.kinds[i];
+      const shown = drawCell(g, f, kind, tile.texts[i], x, y, w, strong, f.fonts.cell);
+      if (rec) {
+        if (kind === PENDING) rec.placeholders.push([r, c]);
+        else if (kind !== BLANK) rec.cells.push({ r, c, kind, text: shown });
+      }
+    }
+  }
+  if (f.lineColor) {
+    const rowsDrawn = f.rowsTo - f.rowsFrom;
+    const bottom = top + rowsDrawn * rowH;
+    g.strokeStyle = f.lineColor;
+    g.lineWidth = 1;
+    g.beginPath();
+    for (let c = f.firstCol; c <= f.lastCol; c += 1) {
+      const x = Math.round(gutter + f.lefts[c + 1] - f.left) - 0.5;
+      g.moveTo(x, top);
+      g.lineTo(x, bottom);
+    }
+    for (let i = 1; i <= rowsDrawn; i += 1) {
+      const y = top + i * rowH - 0.5;
+      g.moveTo(gutter, y);
+      g.lineTo(f.width, y);
+    }
+    g.stroke();
+  }
+  g.restore();
+  f.font = ''; // restore() brought the previous font back
+}
+
+function paintActive(g, f, top) {
+  const { m, active, sel } = f;
+  let y;
+  if (active.r >= f.rowsFrom && active.r < f.rowsTo) y = top + (active.r - f.topV) * m.rowHeight;
+  else if (f.freeze && active.r === 0) y = m.headerHeight;
+  else return;
+  if (active.c < f.firstCol || active.c > f.lastCol) return;
+  const x = m.gutterWidth + f.lefts[active.c] - f.left;
+  const w = f.lefts[active.c + 1] - f.lefts[active.c];
+  const single = sel.r0 === sel.r1 && sel.c0 === sel.c1;
+  g.save();
+  g.beginPath();
+  g.rect(m.gutterWidth, m.headerHeight, f.width - m.gutterWidth, f.height - m.headerHeight);
+  g.clip();
+  g.strokeStyle = single ? f.colors.ink : f.colors.markerInk;
+  g.lineWidth = 2;
+  g.strokeRect(x + 2, y + 2, w - 4, m.rowHeight - 4);
+  g.restore();
+  f.font = ''; // restore() brought the previous font back
+}
+
+function paintFrozen(g, f, tileAt) {
+  const { m, colors: k, rec } = f;
+  const gutter = m.gutterWidth;
+  const y = m.headerHeight;
+  const rowH = m.rowHeight;
+  g.save();
+  g.beginPath();
+  g.rect(gutter, y, f.width - gutter, rowH);
+  g.clip();
+  g.fillStyle = k.sheet;
+  g.fillRect(gutter, y, f.width - gutter, rowH);
+  g.textBaseline = 'middle';
+  useFont(g, f, f.fonts.bold);
+  for (let c = f.firstCol; c <= f.lastCol; c += 1) {
+    const x = gutter + f.lefts[c] - f.left;
+    const w = f.lefts[c + 1] - f.lefts[c];
+    const tile = tileAt(0, c);
+    if (!tile) {
+      placeholderBar(g, f, x, y, w);
+      if (rec) rec.placeholders.push([0, c]);
+    } else {
+      const i = cellIndex(0, c);
+      const kind = tile.kinds[i];
+      const shown = drawCell(g, f, kind, tile.texts[i], x, y, w, false, f.fonts.bold);
+      if (rec && kind !== BLANK && kind !== PENDING) rec.cells.push({ r: 0, c, kind, text: shown });
+    }
+  }
+  if (f.lineColor) {
+    g.strokeStyle = f.lineColor;
+    g.lineWidth = 1;
+    g.beginPath();
+    for (let c = f.firstCol; c <= f.lastCol; c += 1) {
+      const x = Math.round(gutter + f.lefts[c + 1] - f.left) - 0.5;
+      g.moveTo(x, y);
+      g.lineTo(x, y + rowH);
+    }
+    g.stroke();
+  }
+  g.restore();
+  f.font = ''; // restore() brought the previous font back
+  g.fillStyle = k.ruleStrong;
+  g.fillRect(gutter, y + rowH - 1, f.width - gutter, 1);
+}
+
+function paintHeader(g, f) {
+  const { m, colors: k, sel } = f;
+  const gutter = m.gutterWidth;
+  const hh = m.headerHeight;
+  g.fillStyle = k.chrome;
+  g.fillRect(0, 0, f.width, hh);
+  g.save();
+  g.beginPath();
+  g.rect(gutter, 0, f.width - gutter, hh);
+  g.clip();
+  useFont(g, f, f.fonts.header);
+  g.textBaseline = 'middle';
+  g.textAlign = 'center';
+  for (let c = f.firstCol; c <= f.lastCol; c += 1) {
+    const x = gutter + f.lefts[c] - f.left;
+    const w = f.lefts[c + 1] - f.lefts[c];
+    const selected = c >= sel.c0 && c <= sel.c1;
+    if (selected) {
+      g.fillStyle = k.marker;
+      g.fillRect(x, 0, w, hh);
+    }
+    g.fillStyle = selected ? k.markerInk : k.inkSoft;
+    g.fillText(columnLetters(c), x + w / 2, hh / 2 + 1);
+    if (w >= 44) {
+      const sorted = f.sortCol === c;
+      const marked = sorted || f.filteredCols.has(c);
+      const bx = x + w - 20;
+      const mid = bx + 8;
+      if (marked) {
+        g.fillStyle = selected ? k.markerInk : k.marker;
+        g.fillRect(bx + 1, 5, 14, 16);
+        g.fillStyle = selected ? k.marker : k.markerInk;
+      } else {
+        g.fillStyle = selected ? k.markerInk : k.inkFaint;
+      }
+      let glyph = '▾';
+      if (sorted) glyph = f.sortDescending ? '↓' : '↑';
+      g.fillText(glyph, mid, hh / 2 + 1);
+    }
+    g.fillStyle = k.ruleStrong;
+    g.fillRect(Math.round(x + w) - 1, 6, 1, 14);
+  }
+  g.restore();
+  f.font = ''; // restore() brought the previous font back
+}
+
+function paintGutter(g, f, top) {
+  const { m, colors: k, sel } = f;
+  const gutter = m.gutterWidth;
+  const rowH = m.rowHeight;
+  g.fillStyle = k.chrome;
+  g.fillRect(0, m.headerHeight, gutter, f.height - m.headerHeight);
+  useFont(g, f, f.fonts.header);
+  g.textBaseline = 'middle';
+  g.textAlign = 'right';
+  const label = (r, y) => {
+    const selected = r >= sel.r0 && r <= sel.r1;
+    if (selected) {
+      g.fillStyle = k.marker;
+      g.fillRect(0, y, gutter, rowH);
+    }
+    const text = f.rowLabel(r);
+    if (text) {
+      g.fillStyle = selected ? k.markerInk : k.inkSoft;
+      g.fillText(text, gutter - 9, y + rowH / 2 + 1);
+    }
+  };
+  g.save();
+  g.beginPath();
+  g.rect(0, m.headerHeight, gutter, f.height - m.headerHeight);
+  g.clip();
+  if (f.freeze) label(0, m.headerHeight);
+  g.beginPath();
+  g.rect(0, top, gutter, f.height - top);
+  g.clip();
+  for (let r = f.rowsFrom; r < f.rowsTo; r += 1) label(r, top + (r - f.topV) * rowH);
+  g.restore();
+  f.font = ''; // restore() brought the previous font back
+}
+
+/** Paints the whole grid frame. */
+export function paintGrid(g, f) {
+  const top = f.bodyTop;
+  const tileAt = tileLookup(f);
+  g.fillStyle = f.colors.sheet;
+  g.fillRect(0, 0, f.width, f.height);
+  paintBody(g, f, tileAt, top);
+  paintActive(g, f, top);
+  if (f.freeze) {
+    paintFrozen(g, f, tileAt);
+    if (f.active.r === 0) paintActive(g, f, top);
+  }
+  paintHeader(g, f);
+  paintGutter(g, f, top);
+  g.fillStyle = f.colors.ruleStrong;
+  g.fillRect(f.m.gutterWidth - 1, 0, 1, f.height);
+  g.fillRect(0, f.m.headerHeight - 1, f.width, 1);
+}

@@ -1,0 +1,150 @@
+// The page's keyboard map: one handler on the window decides what a key press does.
+import { $ } from './dom.js';
+import { columnCount, displayedRows } from './geometry.js';
+
+function typingInBox(target) {
+  if (!(target instanceof HTMLElement)) return false;
+  if (target.isContentEditable || target.tagName === 'TEXTAREA') return true;
+  return (
+    target.tagName === 'INPUT' && !['checkbox', 'radio', 'button', 'submit'].includes(target.type)
+  );
+}
+
+export function installKeyboard(app) {
+  const canvas = $('grid');
+
+  const focusBox = (id) => {
+    const input = $(id);
+    input.focus();
+    input.select();
+  };
+
+  const showSheetBy = (step) => {
+    const tab = app.current;
+    const sheets = tab?.info.sheets ?? [];
+    const at = sheets.findIndex((s) => s.index === tab.sheet);
+    const next = sheets[at + step];
+    if (next) app.selectSheet(next.index);
+  };
+
+  /** Arrow keys, Tab, Enter, PageUp/PageDown, Home and End on the grid. */
+  const move = (e) => {
+    const view = app.current.view;
+    const { r, c } = view.active;
+    const lastRow = displayedRows(view) - 1;
+    const lastCol = columnCount(view) - 1;
+    const page = app.grid.visibleRows();
+    const shift = e.shiftKey;
+    switch (e.key) {
+      case 'ArrowUp':
+        return [r - 1, c];
+      case 'ArrowDown':
+        return [r + 1, c];
+      case 'ArrowLeft':
+        return [r, c - 1];
+      case 'ArrowRight':
+        return [r, c + 1];
+      case 'Tab':
+        return e.altKey ? null : [r, shift ? c - 1 : c + 1];
+      case 'Enter':
+        return e.altKey ? null : [shift ? r - 1 : r + 1, c];
+      case 'PageUp':
+        return [r - page, c];
+      case 'PageDown':
+        return [r + page, c];
+      case 'Home':
+        return e.ctrlKey ? [0, 0] : [r, 0];
+      case 'End':
+        return e.ctrlKey ? [lastRow, lastCol] : [r, lastCol];
+      default:
+        return null;
+    }
+  };
+
+  window.addEventListener('keydown', (e) => {
+    const ctrl = e.ctrlKey || e.metaKey;
+    const key = e.key;
+    const lower = key.length === 1 ? key.toLowerCase() : key;
+    const typing = typingInBox(e.target);
+
+    if (ctrl && ['+', '=', '-', '_', '0'].includes(key)) {
+      e.preventDefault();
+      if (key === '0') app.setZoom(1);
+      else app.zoomBy(key === '+' || key === '=' ? 0.1 : -0.1);
+      return;
+    }
+    if (key === 'F1' || (ctrl && key === '/') || (key === '?' && !ctrl && !typing)) {
+      e.preventDefault();
+      app.toggleKeys();
+      return;
+    }
+    if (app.anyDialogOpen()) {
+      if (key === 'Escape') {
+        e.preventDefault();
+        app.closeDialogs();
+      }
+      return;
+    }
+    if (ctrl && !e.shiftKey && lower === 'o') {
+      e.preventDefault();
+      app.pickAndOpen();
+      return;
+    }
+    if (ctrl && !e.shiftKey && lower === 'w') {
+      e.preventDefault();
+      if (app.current) app.closeFile(app.current.id);
+      return;
+    }
+    if (ctrl && key === 'Tab') {
+      e.preventDefault();
+      if (app.docs.length > 1) {
+        const at = app.docs.indexOf(app.current);
+        const step = e.shiftKey ? -1 : 1;
+        const next = app.docs[(at + step + app.docs.length) % app.docs.length];
+        app.switchTo(next.id);
+      }
+      return;
+    }
+    if (ctrl && !e.shiftKey && /^[1-9]$/.test(key)) {
+      const tab = app.docs[Number(key) - 1];
+      e.preventDefault();
+      if (tab) app.switchTo(tab.id);
+      return;
+    }
+    if (!app.current?.view) return;
+    if (ctrl && (key === 'PageDown' || key === 'PageUp')) {
+      e.preventDefault();
+      showSheetBy(key === 'PageDown' ? 1 : -1);
+      return;
+    }
+    if (ctrl && e.shiftKey) {
+      const actions = {
+        r: app.toggleFreeze,
+        g: app.toggleGridlines,
+        b: app.toggleBorders,
+        d: app.toggleTheme,
+      };
+      if (actions[lower]) {
+        e.preventDefault();
+        actions[lower]();
+        return;
+      }
+      if (lower === 'f') {
+        e.preventDefault();
+        focusBox('quick-input');
+        return;
+      }
+    }
+    if (ctrl && !e.shiftKey && (lower === 'f' || lower === 'g')) {
+      e.preventDefault();
+      focusBox('q');
+      return;
+    }
+    if (document.activeElement !== canvas) return;
+    if (ctrl && key.startsWith('Arrow')) return;
+    const target = move(e);
+    if (!target) return;
+    e.preventDefault();
+    app.moveActive(target[0], target[1]);
+  });
+}

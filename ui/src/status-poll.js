@@ -1,0 +1,56 @@
+// The 150 ms status poll: merges the sheet's status, refreshes blocks that may still
+// change and keeps the grid painting while the sheet loads.
+import { mergeStatus } from './status-merge.js';
+
+export const POLL_MS = 150;
+
+export function installStatusPoll(app) {
+  /**
+   * Asks the status of the sheet on screen once and merges it. `quiet` leaves the cell bar
+   * alone (the caller refreshes it anyway).
+   */
+  app.pollStatus = async ({ quiet = false } = {}) => {
+    const tab = app.current;
+    const view = tab?.view;
+    if (!view || view.statusBusy) return;
+    const sheet = tab.sheet;
+    const gen = app.gen;
+    view.statusBusy = true;
+    let status;
+    try {
+      status = await app.invoke('status', { sheet, from: view.hiddenRows.length });
+    } finally {
+      view.statusBusy = false;
+    }
+    if (app.gen !== gen || !status || typeof status !== 'object') return;
+    const before = view.status;
+    const activeLoaded = (s) => Boolean(s && (s.done || s.rows > view.active.r));
+    const changed = mergeStatus(view, status);
+    if (app.current !== tab || tab.view !== view) return;
+    if (changed) app.grid.recomputeLefts();
+    app.updateIndicators();
+    if (!quiet && !activeLoaded(before) && activeLoaded(status)) app.refreshCellBar();
+    if (!before?.done && status.done) app.refreshStats();
+  };
+
+  let busy = false;
+  const round = async () => {
+    // A sheet is polled once its load has been asked for (showing it does that first).
+    if (busy || !app.current?.view?.loadAsked) return;
+    busy = true;
+    try {
+      const view = app.current.view;
+      // "Still loading" is judged before this round's status, so the round that sees the
+      // load finish still repaints (the placeholders of unloaded rows must go).
+      const loading = !view.status?.done;
+      if (loading) await app.pollStatus();
+      const fetched = app.grid.refetchIncomplete();
+      if (fetched > 0 || loading) app.grid.requestPaint();
+    } catch {
+      // A failed round changes nothing; the next one tries again.
+    } finally {
+      busy = false;
+    }
+  };
+  setInterval(round, POLL_MS);
+}
