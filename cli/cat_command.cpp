@@ -1,0 +1,135 @@
+// cat: loads one sheet and writes all of it, row 0 to the last row and column
+// 0 to the last column, as the tab-separated text a copy of the whole sheet
+// gives. Rows are rendered and written in bounded blocks, never the whole
+// sheet's text at once.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <system_error>
+#include <thread>
+
+#include "commands.h"
+#include "doc/tsv_row.h"
+#include "progress_line.h"
+
+namespace lumacel::cli {
+
+namespace {
+
+// Rows are rendered in blocks of about this many cells (so the text held at
+// once stays small whatever the sheet's width), each under its own read lock.
+constexpr uint32_t kBlockCells = 65'536;
+constexpr uint32_t kMaxBlockRows = 8'192;
+constexpr auto kPollInterval = std::chrono::milliseconds(1);
+
+void report(const std::string& text) { std::fprintf(stderr, "lumacel-cli: %s\n", text.c_str()); }
+
+SheetStatus wait_until_done(const Document& document, uint64_t sheet, const SheetState& state) {
+  ProgressLine progress;
+  // A from past any list's end: the hidden rows themselves are not needed.
+  constexpr uint64_t kNoHiddenRows = UINT64_MAX;
+  while (!state.done.load(std::memory_order_acquire)) {
+    std::this_thread::sleep_for(kPollInterval);
+    const SheetStatus status = document.status(sheet, kNoHiddenRows);
+    progress.update(status.rows, status.estimated_rows);
+  }
+  progress.clear();
+  return document.status(sheet, kNoHiddenRows);
+}
+
+// Shared strings are read in the background; wait once for the last one the
+// sheet uses, so that no cell is written while still pending.
+bool wait_for_shared_strings(const Document& document, const SheetState& state) {
+  if (!document.shared_strings()) return true;
+  const auto last = state.read_store()->max_shared_index();
+  if (!last) return true;
+  auto waited = document.shared_strings()->pool().wait_for(*last);
+  if (!waited) {
+    report(waited.error().text());
+    return false;
+  }
+  return true;
+}
+
+bool write_out(const std::string& text) {
+  return std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+}
+
+// Rows first to end (excluded), under the store's read lock.
+void render_rows(const Document& document, const SheetState& state, uint32_t first, uint32_t end,
+                 uint32_t cols, const TsvOptions& options, std::string& out) {
+  auto store = state.read_store();
+  const CellRenderer renderer = document.renderer();
+  for (uint32_t row = first; row < end; ++row) {
+    append_tsv_row(out, *store, renderer, row, 0, cols - 1, options);
+  }
+}
+
+// Rendering is most of the work once the sheet is loaded, so two blocks are
+// rendered at a time, one on a helper thread, and written in order.
+bool write_rows(const Document& document, const SheetState& state, uint32_t rows, uint32_t cols,
+                const TsvOptions& options) {
+  const uint32_t block_rows = std::clamp<uint32_t>(kBlockCells / cols, 1, kMaxBlockRows);
+  std::string first_text;
+  std::string second_text;
+  uint32_t row = 0;
+  while (row < rows) {
+    const uint32_t middle = row + std::min(block_rows, rows - row);
+    const uint32_t end = middle + std::min(block_rows, rows - middle);
+    std::thread helper;
+    if (middle < end) {
+      try {
+        helper = std::thread(render_rows, std::cref(document), std::cref(state), middle, end,
+                             cols, std::cref(options), std::ref(second_text));
+      } catch (const std::system_error&) {
+        // No thread to spare: render both blocks here.
+      }
+    }
+    render_rows(document, state, row, middle, cols, options, first_text);
+    if (helper.joinable()) {
+      helper.join();
+    } else {
+      render_rows(document, state, middle, end, cols, options, second_text);
+    }
+    if (!write_out(first_text) || !write_out(second_text)) return false;
+    first_text.clear();
+    second_text.clear();
+    row = end;
+  }
+  return std::fflush(stdout) == 0;
+}
+
+}  // namespace
+
+int run_cat(Document& document, const Arguments& args) {
+  const uint64_t sheet = args.sheet.value_or(document.active());
+  if (auto started = document.load_sheet(sheet); !started) {
+    report(started.error().text());
+    return kExitLoadFailed;
+  }
+  // Every shared string will be needed: let them load beside the sheet.
+  if (document.shared_strings()) document.shared_strings()->pool().request_all();
+  const std::shared_ptr<SheetState> state = document.sheet_state(sheet);
+  const SheetStatus status = wait_until_done(document, sheet, *state);
+
+  int exit_status = kExitOk;
+  if (status.error) {
+    report(*status.error);
+    exit_status = kExitLoadFailed;
+  } else if (status.truncated) {
+    report("the sheet has more cells than can be loaded; only the rows read are written");
+    exit_status = kExitLoadFailed;
+  }
+  if (!wait_for_shared_strings(document, *state)) exit_status = kExitLoadFailed;
+
+  if (status.rows == 0 || status.cols == 0) return exit_status;
+  const TsvOptions options{.raw = args.raw, .skip_hidden_cols = false};
+  if (!write_rows(document, *state, status.rows, status.cols, options)) {
+    report("cannot write the output");
+    return kExitLoadFailed;
+  }
+  return exit_status;
+}
+
+}  // namespace lumacel::cli

@@ -1,0 +1,142 @@
+#include "doc/document.h"
+
+#include <filesystem>
+#include <utility>
+
+#include "doc/file_metadata.h"
+#include "util/utf8.h"
+
+namespace lumacel {
+
+namespace {
+
+std::string last_component(const std::string& path) {
+  return utf8_lossy(std::filesystem::path(path).filename().native());
+}
+
+// The listed sheets and the one to show first: the workbook's active tab
+// when it is listed and not hidden, else the first sheet not hidden, else
+// (all hidden) the first listed one.
+Document::Listing list_sheets(const std::vector<SheetEntry>& sheets, uint64_t active_tab,
+                              bool native) {
+  Document::Listing listing;
+  listing.sheet_count = sheets.size();
+  for (size_t i = 0; i < sheets.size(); ++i) {
+    const SheetEntry& entry = sheets[i];
+    if (native) listing.sheet_sizes.push_back(entry.part_size);
+    if (entry.visibility == SheetVisibility::VeryHidden) continue;
+    listing.sheet_list.push_back(
+        SheetInfo{i, entry.name, entry.visibility == SheetVisibility::Hidden});
+  }
+  const SheetInfo* active = nullptr;
+  for (const SheetInfo& info : listing.sheet_list) {
+    if (info.index == active_tab && !info.hidden) active = &info;
+  }
+  for (const SheetInfo& info : listing.sheet_list) {
+    if (!active && !info.hidden) active = &info;
+  }
+  if (!active && !listing.sheet_list.empty()) active = &listing.sheet_list.front();
+  if (active) listing.active = active->index;
+  return listing;
+}
+
+}  // namespace
+
+Document::Document(Passkey, std::string path, FileIdentity identity, Source source,
+                   Listing listing, bool date1904)
+    : path_(std::move(path)),
+      file_name_(last_component(path_)),
+      identity_(identity),
+      kind_(source.kind),
+      package_(std::move(source.package)),
+      shared_strings_(std::move(source.shared_strings)),
+      excel_(std::move(source.excel)),
+      sheet_list_(std::move(listing.sheet_list)),
+      sheet_count_(listing.sheet_count),
+      sheet_sizes_(std::move(listing.sheet_sizes)),
+      active_(listing.active),
+      date1904_(date1904) {}
+
+Result<std::shared_ptr<Document>, OpenFailure> Document::create(
+    std::string path, FileIdentity identity, Source source,
+    const std::vector<SheetEntry>& sheets, uint64_t active_tab, bool date1904) {
+  Listing listing = list_sheets(sheets, active_tab, source.kind == DocumentKind::Native);
+  if (listing.sheet_list.empty()) {
+    return fail(OpenFailure{OpenProblem::Corrupt, "workbook has no visible sheets"});
+  }
+  return std::make_shared<Document>(Passkey{}, std::move(path), identity, std::move(source),
+                                    std::move(listing), date1904);
+}
+
+std::optional<uint64_t> Document::modified_ms() const {
+  return unix_ms_from_ticks(identity_.modified);
+}
+
+OpenResult Document::open_result() const {
+  OpenResult result;
+  result.path = path_;
+  result.file_name = file_name_;
+  result.size = size();
+  result.modified_ms = modified_ms();
+  result.sheets = sheet_list_;
+  result.active = active_;
+  result.basic_formats = basic_formats();
+  result.is_protected = is_protected();
+  return result;
+}
+
+void Document::cancel_load(uint64_t sheet) {
+  if (auto state = sheet_state(sheet)) state->cancelled.store(true, std::memory_order_relaxed);
+}
+
+FileState Document::file_state() const {
+  auto now = read_file_identity(path_);
+  if (!now) return FileState{};
+  const bool changed = now->size != identity_.size || !identity_.modified ||
+                       now->modified != identity_.modified;
+  return FileState{changed ? FileStateKind::Changed : FileStateKind::Same,
+                   unix_ms_from_ticks(now->modified), now->size};
+}
+
+void Document::close() {
+  {
+    std::lock_guard lock(states_mutex_);
+    for (auto& [index, state] : states_) state->cancelled.store(true, std::memory_order_relaxed);
+  }
+  copy_cancel.store(true, std::memory_order_relaxed);
+  stats_generation.fetch_add(1, std::memory_order_relaxed);
+  find_generation.fetch_add(1, std::memory_order_relaxed);
+  view_generation.fetch_add(1, std::memory_order_relaxed);
+  if (excel_ && !closed_.exchange(true)) excel_->close_workbook();
+}
+
+std::shared_ptr<SheetState> Document::sheet_state(uint64_t sheet) const {
+  std::lock_guard lock(states_mutex_);
+  auto found = states_.find(sheet);
+  return found == states_.end() ? nullptr : found->second;
+}
+
+CellRenderer Document::renderer() const {
+  return CellRenderer(formats(), shared_strings_, date1904_);
+}
+
+std::shared_ptr<const FormatTable> Document::formats() const {
+  std::shared_lock lock(formats_mutex_);
+  return formats_;
+}
+
+void Document::install_formats(std::shared_ptr<const FormatTable> table) {
+  std::unique_lock lock(formats_mutex_);
+  formats_ = std::move(table);
+}
+
+Result<std::shared_ptr<Document>, OpenFailure> open_excel_document(
+    const std::string& path, const FileIdentity& identity, const std::vector<SheetEntry>& sheets,
+    uint64_t active_tab, bool date1904, std::shared_ptr<ExcelWorkbook> workbook) {
+  Document::Source source;
+  source.kind = DocumentKind::Excel;
+  source.excel = std::move(workbook);
+  return Document::create(path, identity, std::move(source), sheets, active_tab, date1904);
+}
+
+}  // namespace lumacel

@@ -1,0 +1,224 @@
+// Document: one open workbook. Opening reads only what is needed to list the
+// sheets; each sheet is loaded later, on request, by its own detached thread
+// that streams it into the sheet's store while callers poll status and fetch
+// rectangles of rendered cells with read_window.
+//
+// Ownership: documents are always held by std::shared_ptr. A loading thread
+// holds its document (and its sheet's state) until it ends, so dropping the
+// last outside reference while a sheet loads is safe; close() makes the loads
+// stop early. When the last holder lets go, a native document stops its
+// shared-string loader.
+//
+// Thread safety: every member function may be called from any thread at any
+// time, concurrently with loads and with each other. Nothing here throws.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <shared_mutex>
+#include <string>
+#include <vector>
+
+#include "doc/cell_kind.h"
+#include "doc/cell_renderer.h"
+#include "doc/records.h"
+#include "format/format_table.h"
+#include "io/file_handle.h"
+#include "store/sheet_state.h"
+#include "util/result.h"
+#include "xlsx/package.h"
+#include "xlsx/read_error.h"
+#include "xlsx/shared_string_pool.h"
+
+namespace lumacel {
+
+enum class DocumentKind : uint8_t {
+  Native,  // a zip package (.xlsx, .xlsm, .xlsb) read by our own readers
+  Legacy,  // a legacy .xls workbook
+  Excel,   // any workbook read through Microsoft Excel
+};
+
+// The Excel reader's side of a workbook it opened through Excel. A document
+// of kind Excel hands its sheet loads to it and tells it when it closes.
+class ExcelWorkbook {
+ public:
+  virtual ~ExcelWorkbook() = default;
+  // Starts reading sheet into state and returns at once; the reader writes
+  // the store itself, finishes it and then sets state->done.
+  virtual void load_sheet(uint64_t sheet, std::shared_ptr<SheetState> state) = 0;
+  // The document was closed: close the workbook in Excel.
+  virtual void close_workbook() = 0;
+};
+
+class Document : public std::enable_shared_from_this<Document> {
+  // Only create() can make one, so every document is owned by a shared_ptr.
+  class Passkey {
+    friend class Document;
+    explicit Passkey() = default;
+  };
+
+ public:
+  // ---- what was opened ---------------------------------------------------
+
+  const std::string& path() const { return path_; }
+  const std::string& file_name() const { return file_name_; }
+  uint64_t size() const { return identity_.size; }
+  // Last-write time at open, 100-ns ticks since 1601-01-01.
+  std::optional<uint64_t> modified_raw() const { return identity_.modified; }
+  // The same in ms since 1970-01-01; absent when before 1970.
+  std::optional<uint64_t> modified_ms() const;
+  DocumentKind kind() const { return kind_; }
+  // The sheets offered to the user: every sheet but the very hidden ones.
+  const std::vector<SheetInfo>& sheet_list() const { return sheet_list_; }
+  // All sheets of the workbook, hidden and very hidden ones included.
+  uint64_t sheet_count() const { return sheet_count_; }
+  uint64_t active() const { return active_; }
+  bool basic_formats() const { return kind_ == DocumentKind::Legacy; }
+  bool is_protected() const { return kind_ == DocumentKind::Excel; }
+  bool date1904() const { return date1904_; }
+
+  // The record open_file answers with (without the host's document id).
+  OpenResult open_result() const;
+
+  // ---- commands ----------------------------------------------------------
+
+  // Starts loading sheet (an index below sheet_count) on its own thread and
+  // returns at once. A sheet is loaded at most once per document: a later
+  // call for the same sheet does nothing, whatever became of the first load.
+  // Fails only with the Parse error "no such sheet"; load failures show in
+  // status instead.
+  ReadResult<void> load_sheet(uint64_t sheet);
+
+  // Asks the sheet's load to stop; it ends done and cancelled, without an
+  // error, keeping the rows of every completed batch. Nothing for a sheet
+  // that was never loaded.
+  void cancel_load(uint64_t sheet);
+
+  // The sheet's progress and layout; hidden_rows starts at position from of
+  // the store's list (the caller already has the ones before).
+  SheetStatus status(uint64_t sheet, uint64_t from) const;
+
+  // Rows r0 to r1 and columns c0 to c1, both ends excluded, rendered, row by
+  // row: for each cell its CellKind byte, its text length as u32
+  // little-endian and its UTF-8 text. Empty when r1 <= r0 or c1 <= c0; a
+  // sheet that was never loaded gives BLANK entries. Holds the store's read
+  // lock for the whole request.
+  std::vector<uint8_t> read_window(uint64_t sheet, uint32_t r0, uint32_t r1, uint32_t c0,
+                                   uint32_t c1) const;
+
+  // The file on disk now compared with the file as opened.
+  FileState file_state() const;
+
+  // Called by the host when it closes the document: stops every load, a
+  // running copy and running finds, statistics and views. Frees nothing:
+  // the memory goes with the last holder.
+  void close();
+
+  // ---- for the queries built on a document -------------------------------
+
+  // The sheet's state, or null when the sheet was never asked to load.
+  std::shared_ptr<SheetState> sheet_state(uint64_t sheet) const;
+
+  // A renderer for this document's cells; see cell_renderer.h for when to
+  // take it (under the store's read lock).
+  CellRenderer renderer() const;
+
+  // The workbook's shared strings; null for legacy and Excel documents.
+  const std::shared_ptr<SharedStrings>& shared_strings() const { return shared_strings_; }
+
+  // The format table (null until the first load built or installed one).
+  std::shared_ptr<const FormatTable> formats() const;
+  // Replaces the format table (legacy loads and the Excel reader install
+  // theirs). Must not be called while holding any sheet store lock.
+  void install_formats(std::shared_ptr<const FormatTable> table);
+
+  // Cancellation and progress of the long queries; close() bumps the
+  // generations and sets copy_cancel.
+  std::atomic<uint64_t> find_generation{0};
+  std::atomic<uint64_t> stats_generation{0};
+  std::atomic<uint64_t> view_generation{0};
+  std::atomic<uint64_t> copy_done{0};
+  std::atomic<uint64_t> copy_total{0};
+  std::atomic<bool> copy_cancel{false};
+
+  // ---- construction (open_file, open_excel_document, or create) ----------
+
+  struct Source {
+    DocumentKind kind = DocumentKind::Native;
+    // Native: the package description (its archive closed) and its strings.
+    std::optional<WorkbookPackage> package;
+    std::shared_ptr<SharedStrings> shared_strings;
+    // Excel: the reader that loads the sheets.
+    std::shared_ptr<ExcelWorkbook> excel;
+  };
+  // The sheets as the document keeps them; create() works them out.
+  struct Listing {
+    std::vector<SheetInfo> sheet_list;
+    uint64_t sheet_count = 0;
+    std::vector<uint64_t> sheet_sizes;  // native: each sheet part's size, by index
+    uint64_t active = 0;
+  };
+  Document(Passkey, std::string path, FileIdentity identity, Source source, Listing listing,
+           bool date1904);
+  Document(const Document&) = delete;
+  Document& operator=(const Document&) = delete;
+
+  // Builds a document from a workbook's sheets, in workbook order: lists
+  // every sheet but the very hidden ones and picks the active sheet. Fails
+  // with "corrupt" / "workbook has no visible sheets" when none is listed.
+  static Result<std::shared_ptr<Document>, OpenFailure> create(
+      std::string path, FileIdentity identity, Source source,
+      const std::vector<SheetEntry>& sheets, uint64_t active_tab, bool date1904);
+
+ private:
+  // The loading thread's body, then its per-kind parts (sheet_load.cpp).
+  void run_load(uint64_t sheet, SheetState& state);
+  ReadResult<void> load_native(uint64_t sheet, SheetState& state);
+  ReadResult<void> build_formats_once(const WorkbookPackage& package);
+
+  const std::string path_;
+  const std::string file_name_;
+  const FileIdentity identity_;
+  const DocumentKind kind_;
+  const std::optional<WorkbookPackage> package_;
+  const std::shared_ptr<SharedStrings> shared_strings_;
+  const std::shared_ptr<ExcelWorkbook> excel_;
+  const std::vector<SheetInfo> sheet_list_;
+  const uint64_t sheet_count_;
+  const std::vector<uint64_t> sheet_sizes_;  // native: each sheet part's size
+  const uint64_t active_;
+  const bool date1904_;
+
+  std::atomic<bool> closed_{false};  // the Excel workbook is closed only once
+
+  mutable std::shared_mutex formats_mutex_;
+  std::shared_ptr<const FormatTable> formats_;
+
+  mutable std::mutex states_mutex_;
+  std::map<uint64_t, std::shared_ptr<SheetState>> states_;
+};
+
+// Opens a workbook: reads the file's metadata, detects its format and, for a
+// zip package, reads its workbook description and starts its shared-string
+// loader. Answers the document, or the failure the window shows:
+//   missing       the file cannot be read (the system's error text)
+//   password      "encrypted workbook"
+//   nasca         "NASCA-protected workbook"
+//   unrecognised  "File starts with: " and the first bytes in hex
+//   corrupt       the package's error text, "workbook has no visible sheets",
+//                 or, for legacy .xls files, "Legacy .xls workbooks are not
+//                 supported yet"
+Result<std::shared_ptr<Document>, OpenFailure> open_file(const std::string& path);
+
+// A document of kind Excel over a workbook the Excel reader opened: sheets
+// in workbook order (name and visibility count), the active tab, the date
+// system, and the reader that will load its sheets.
+Result<std::shared_ptr<Document>, OpenFailure> open_excel_document(
+    const std::string& path, const FileIdentity& identity, const std::vector<SheetEntry>& sheets,
+    uint64_t active_tab, bool date1904, std::shared_ptr<ExcelWorkbook> workbook);
+
+}  // namespace lumacel

@@ -1,0 +1,83 @@
+// The plain records a Document answers with. records_json.h turns them into
+// the JSON the window reads; field order there follows the order here.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "store/sheet_store.h"  // ColumnWidth
+
+namespace lumacel {
+
+// One sheet offered to the user. index is the sheet's position among all
+// sheets of the workbook, very hidden ones included, so indices can have gaps.
+struct SheetInfo {
+  uint64_t index = 0;
+  std::string name;
+  bool hidden = false;  // the workbook marks the sheet hidden
+
+  bool operator==(const SheetInfo&) const = default;
+};
+
+// What open_file answers when the workbook opened. The host adds the
+// document's id when it sends this to the window.
+struct OpenResult {
+  std::string path;       // as given
+  std::string file_name;  // last component of path, valid UTF-8
+  uint64_t size = 0;
+  std::optional<uint64_t> modified_ms;  // ms since 1970; absent when unknown or earlier
+  std::vector<SheetInfo> sheets;
+  uint64_t active = 0;         // index of the sheet to show first
+  bool basic_formats = false;  // legacy workbooks: only General and one date format
+  bool is_protected = false;   // read through Excel ("protected" on the wire)
+};
+
+// Why a workbook could not be opened; the window words its panel, and offers
+// Excel, by the problem.
+enum class OpenProblem : uint8_t { Missing, Password, Nasca, Unrecognised, Corrupt, ExcelFailed };
+
+// "missing", "password", "nasca", "unrecognised", "corrupt", "excel_failed".
+std::string_view open_problem_text(OpenProblem problem);
+
+struct OpenFailure {
+  OpenProblem problem = OpenProblem::Corrupt;
+  std::string detail;  // the error text
+
+  bool operator==(const OpenFailure&) const = default;
+};
+
+// A sheet's loading progress and layout as status reports it. A sheet that
+// was never asked to load reports all zeros, empty lists, false and no error.
+struct SheetStatus {
+  uint32_t rows = 0;            // 1 + last stored row
+  uint32_t cols = 0;            // 1 + last stored column
+  uint32_t estimated_rows = 0;  // expected final row count
+  bool done = false;            // loading has ended (after the store was finished)
+  bool cancelled = false;       // the user (or close) stopped it
+  bool truncated = false;       // the cell limit stopped it
+  std::optional<std::string> error;  // the load failure's display text
+  uint64_t cells = 0;
+  uint64_t not_cached = 0;
+  std::vector<uint32_t> hidden_rows;  // the store's hidden rows from position `from` on
+  uint64_t hidden_rows_total = 0;     // length of the whole hidden-row list
+  std::vector<uint32_t> hidden_cols;  // every hidden column
+  std::vector<ColumnWidth> col_widths;  // widths in character units
+  bool from_cache = false;             // there is no cache: always false
+};
+
+enum class FileStateKind : uint8_t { Same, Changed, Unavailable };
+
+// "same", "changed", "unavailable".
+std::string_view file_state_text(FileStateKind state);
+
+// The file on disk now, compared with the file as it was opened.
+struct FileState {
+  FileStateKind state = FileStateKind::Unavailable;
+  std::optional<uint64_t> modified_ms;  // absent when unavailable or before 1970
+  std::optional<uint64_t> size;         // absent when unavailable
+};
+
+}  // namespace lumacel

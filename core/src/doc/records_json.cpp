@@ -1,0 +1,91 @@
+#include "doc/records_json.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+
+#include "util/utf8.h"
+
+namespace lumacel {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+Json text(std::string_view value) { return Json(utf8_lossy(value)); }
+
+template <class T>
+Json optional_value(const std::optional<T>& value) {
+  return value ? Json(*value) : Json(nullptr);
+}
+
+// A width read as f32 (8.43f) goes out as the decimal it was written as
+// (8.43), not as the double nearest the float (8.4300003...).
+Json width_value(float width) {
+  if (!std::isfinite(width)) return Json(0.0);
+  std::array<char, 64> buffer;
+  const auto written = std::to_chars(buffer.data(), buffer.data() + buffer.size(), width);
+  double widened = 0;
+  std::from_chars(buffer.data(), written.ptr, widened);
+  return Json(widened);
+}
+
+}  // namespace
+
+void to_json(Json& json, const SheetInfo& sheet) {
+  json = Json::object();
+  json["index"] = sheet.index;
+  json["name"] = text(sheet.name);
+  json["hidden"] = sheet.hidden;
+}
+
+void to_json(Json& json, const OpenResult& result) {
+  json = Json::object();
+  json["path"] = text(result.path);
+  json["file_name"] = text(result.file_name);
+  json["size"] = result.size;
+  json["modified_ms"] = optional_value(result.modified_ms);
+  Json sheets = Json::array();
+  for (const SheetInfo& sheet : result.sheets) sheets.push_back(sheet);
+  json["sheets"] = std::move(sheets);
+  json["active"] = result.active;
+  json["basic_formats"] = result.basic_formats;
+  json["protected"] = result.is_protected;
+}
+
+void to_json(Json& json, const OpenFailure& failure) {
+  json = Json::object();
+  json["problem"] = open_problem_text(failure.problem);
+  json["detail"] = text(failure.detail);
+}
+
+void to_json(Json& json, const SheetStatus& status) {
+  json = Json::object();
+  json["rows"] = status.rows;
+  json["cols"] = status.cols;
+  json["estimated_rows"] = status.estimated_rows;
+  json["done"] = status.done;
+  json["cancelled"] = status.cancelled;
+  json["truncated"] = status.truncated;
+  json["error"] = status.error ? text(*status.error) : Json(nullptr);
+  json["cells"] = status.cells;
+  json["not_cached"] = status.not_cached;
+  json["hidden_rows"] = status.hidden_rows;
+  json["hidden_rows_total"] = status.hidden_rows_total;
+  json["hidden_cols"] = status.hidden_cols;
+  Json widths = Json::array();
+  for (const ColumnWidth& width : status.col_widths) {
+    widths.push_back(Json::array({width.first, width.last, width_value(width.width)}));
+  }
+  json["col_widths"] = std::move(widths);
+  json["from_cache"] = status.from_cache;
+}
+
+void to_json(Json& json, const FileState& state) {
+  json = Json::object();
+  json["state"] = file_state_text(state.state);
+  json["modified_ms"] = optional_value(state.modified_ms);
+  json["size"] = optional_value(state.size);
+}
+
+}  // namespace lumacel

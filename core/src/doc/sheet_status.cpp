@@ -1,0 +1,46 @@
+// status: a sheet's progress and layout, copied out under the store's read
+// lock.
+#include <algorithm>
+
+#include "doc/document.h"
+#include "doc/row_estimate.h"
+
+namespace lumacel {
+
+SheetStatus Document::status(uint64_t sheet, uint64_t from) const {
+  SheetStatus status;
+  auto state = sheet_state(sheet);
+  if (!state) return status;
+
+  // done first: once it is seen set, the store and the error read below are
+  // final, so a caller that stops polling at done never misses the last rows.
+  status.done = state->done.load(std::memory_order_acquire);
+  status.error = state->error();
+  status.cancelled = state->cancelled.load(std::memory_order_relaxed);
+  status.truncated = state->truncated.load(std::memory_order_relaxed);
+  {
+    auto store = state->read_store();
+    status.rows = store->rows();
+    status.cols = store->cols();
+    status.cells = store->cells();
+    status.not_cached = store->not_cached();
+    const std::vector<uint32_t>& hidden = store->hidden_rows();
+    status.hidden_rows_total = hidden.size();
+    if (from < hidden.size()) {
+      status.hidden_rows.assign(hidden.begin() + static_cast<std::ptrdiff_t>(from), hidden.end());
+    }
+    status.hidden_cols = store->hidden_cols();
+    status.col_widths = store->col_widths();
+  }
+  RowProgress progress;
+  progress.rows = status.rows;
+  progress.done = status.done;
+  progress.declared_rows = state->declared_rows.load(std::memory_order_relaxed);
+  progress.bytes_done = state->bytes_done.load(std::memory_order_relaxed);
+  progress.bytes_total = state->bytes_total.load(std::memory_order_relaxed);
+  progress.rows_seen = state->rows_seen.load(std::memory_order_relaxed);
+  status.estimated_rows = estimate_rows(progress);
+  return status;
+}
+
+}  // namespace lumacel

@@ -1,0 +1,38 @@
+// Rows of cells as tab-separated text, the form copied cells take: a TAB
+// between cells, CR LF after every row (the last one too), and a field that
+// holds a double quote, TAB, LF or CR written in double quotes with its
+// quotes doubled. Cells show their rendered text, or with raw set, numbers
+// their plain decimal value.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "doc/cell_renderer.h"
+#include "store/sheet_store.h"
+
+namespace lumacel {
+
+struct TsvOptions {
+  bool raw = false;               // numbers as their raw value, not their formatted text
+  bool skip_hidden_cols = false;  // leave the sheet's hidden columns out entirely
+};
+
+// Appends text as one field, quoted when it must be.
+void append_tsv_field(std::string& out, std::string_view text);
+
+// Appends the shortest decimal text that reads back as value, never in
+// exponent notation, without a decimal point for whole numbers; "-0" for
+// negative zero. NaN and infinities, which no spreadsheet stores, give
+// "#NUM!" as their rendered form does.
+void append_raw_number(std::string& out, double value);
+
+// Appends row `row` of store, columns c0 to last_col inclusive, and its CR LF.
+// Answers the number of cells written (empty ones count; skipped hidden
+// columns do not). The store's read lock must be held; renderer is taken
+// under it (see cell_renderer.h).
+uint64_t append_tsv_row(std::string& out, const SheetStore& store, const CellRenderer& renderer,
+                        uint32_t row, uint32_t c0, uint32_t last_col, const TsvOptions& options);
+
+}  // namespace lumacel

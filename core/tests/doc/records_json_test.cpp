@@ -1,0 +1,77 @@
+#include "doc/records_json.h"
+
+#include <gtest/gtest.h>
+
+namespace lumacel {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+TEST(RecordsJson, OpenResultInWireOrder) {
+  OpenResult result;
+  result.path = "/data/book.xlsx";
+  result.file_name = "book.xlsx";
+  result.size = 1234;
+  result.modified_ms = 1'700'000'000'000;
+  result.sheets = {{0, "One", false}, {2, "Three", true}};
+  result.active = 2;
+  const Json json = result;
+  EXPECT_EQ(json.dump(),
+            R"({"path":"/data/book.xlsx","file_name":"book.xlsx","size":1234,)"
+            R"("modified_ms":1700000000000,"sheets":[{"index":0,"name":"One","hidden":false},)"
+            R"({"index":2,"name":"Three","hidden":true}],"active":2,"basic_formats":false,)"
+            R"("protected":false})");
+}
+
+TEST(RecordsJson, TextsBecomeValidUtf8) {
+  OpenResult result;
+  result.path = "/data/b\xFF.xlsx";
+  result.sheets = {{0, "bad \xC3", false}};
+  const Json json = result;
+  EXPECT_EQ(json["path"], "/data/b\xEF\xBF\xBD.xlsx");
+  EXPECT_EQ(json["sheets"][0]["name"], "bad \xEF\xBF\xBD");
+  EXPECT_EQ(json["modified_ms"], nullptr);
+  EXPECT_NO_THROW((void)json.dump());
+}
+
+TEST(RecordsJson, OpenFailure) {
+  const Json json = OpenFailure{OpenProblem::ExcelFailed, "no Excel"};
+  EXPECT_EQ(json.dump(), R"({"problem":"excel_failed","detail":"no Excel"})");
+  const std::vector<std::pair<OpenProblem, std::string>> names = {
+      {OpenProblem::Missing, "missing"},           {OpenProblem::Password, "password"},
+      {OpenProblem::Nasca, "nasca"},               {OpenProblem::Unrecognised, "unrecognised"},
+      {OpenProblem::Corrupt, "corrupt"},           {OpenProblem::ExcelFailed, "excel_failed"}};
+  for (const auto& [problem, name] : names) EXPECT_EQ(open_problem_text(problem), name);
+}
+
+TEST(RecordsJson, StatusInWireOrder) {
+  SheetStatus status;
+  status.rows = 10;
+  status.cols = 3;
+  status.estimated_rows = 40;
+  status.cells = 25;
+  status.not_cached = 1;
+  status.hidden_rows = {4, 7};
+  status.hidden_rows_total = 5;
+  status.hidden_cols = {2};
+  status.col_widths = {{0, 1, 8.43f}};
+  EXPECT_EQ(Json(status).dump(),
+            R"({"rows":10,"cols":3,"estimated_rows":40,"done":false,"cancelled":false,)"
+            R"("truncated":false,"error":null,"cells":25,"not_cached":1,"hidden_rows":[4,7],)"
+            R"("hidden_rows_total":5,"hidden_cols":[2],"col_widths":[[0,1,8.43]],)"
+            R"("from_cache":false})");
+  status.error = "parse: rows out of order";
+  status.done = true;
+  EXPECT_EQ(Json(status)["error"], "parse: rows out of order");
+}
+
+TEST(RecordsJson, FileState) {
+  EXPECT_EQ(Json(FileState{FileStateKind::Changed, 5, 100}).dump(),
+            R"({"state":"changed","modified_ms":5,"size":100})");
+  EXPECT_EQ(Json(FileState{}).dump(), R"({"state":"unavailable","modified_ms":null,"size":null})");
+  EXPECT_EQ(Json(FileState{FileStateKind::Same, std::nullopt, 0}).dump(),
+            R"({"state":"same","modified_ms":null,"size":0})");
+}
+
+}  // namespace
+}  // namespace lumacel

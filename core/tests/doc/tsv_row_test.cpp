@@ -1,0 +1,105 @@
+#include "doc/tsv_row.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "format/format_table.h"
+
+namespace lumacel {
+namespace {
+
+TEST(TsvRow, RawNumbers) {
+  const std::vector<std::pair<double, std::string>> cases = {
+      {1, "1"},
+      {0.1, "0.1"},
+      {44927, "44927"},
+      {-2.5, "-2.5"},
+      {1e21, "1000000000000000000000"},
+      {1.5e-7, "0.00000015"},
+      {-0.0, "-0"},
+      {0.30000000000000004, "0.30000000000000004"},
+      {std::numeric_limits<double>::denorm_min(), "0." + std::string(323, '0') + "5"},
+      {std::numeric_limits<double>::quiet_NaN(), "#NUM!"},
+      {-std::numeric_limits<double>::infinity(), "#NUM!"},
+  };
+  for (const auto& [value, expected] : cases) {
+    std::string out;
+    append_raw_number(out, value);
+    EXPECT_EQ(out, expected) << value;
+  }
+  std::string max;
+  append_raw_number(max, std::numeric_limits<double>::max());
+  EXPECT_EQ(max.size(), 309u);
+}
+
+TEST(TsvRow, QuotesFieldsThatNeedIt) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"plain", "plain"},
+      {"", ""},
+      {"a\"b", "\"a\"\"b\""},
+      {"a\tb", "\"a\tb\""},
+      {"line\nbreak", "\"line\nbreak\""},
+      {"cr\r", "\"cr\r\""},
+      {"\"", "\"\"\"\""},
+  };
+  for (const auto& [text, expected] : cases) {
+    std::string out;
+    append_tsv_field(out, text);
+    EXPECT_EQ(out, expected);
+  }
+}
+
+class TsvRowStore : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // Row 0: 0.1 as percent, a date, text with a tab, (D empty), TRUE.
+    ASSERT_TRUE(store_.append_cell(0, 0, 1, CellValue::number(0.1)));
+    ASSERT_TRUE(store_.append_cell(0, 1, 2, CellValue::number(44927)));
+    ASSERT_TRUE(store_.append_cell(0, 2, 0, CellValue::pooled_string(store_.intern("a\tb"))));
+    ASSERT_TRUE(store_.append_cell(0, 4, 0, CellValue::boolean(true)));
+    store_.add_column_info(1, 1, true, false, 0);
+    store_.finish();
+  }
+
+  std::string row(uint32_t r, uint32_t c0, uint32_t last, TsvOptions options,
+                  uint64_t* cells = nullptr) const {
+    const std::vector<uint32_t> ids = {0, 9, 165};
+    const auto table = std::make_shared<const FormatTable>(
+        resolve_style_formats(ids, {{165, "yyyy-mm-dd"}}, "yyyy-mm-dd"));
+    const CellRenderer renderer(table, nullptr, false);
+    std::string out;
+    const uint64_t written = append_tsv_row(out, store_, renderer, r, c0, last, options);
+    if (cells) *cells = written;
+    return out;
+  }
+
+  SheetStore store_;
+};
+
+TEST_F(TsvRowStore, DisplayedTexts) {
+  uint64_t cells = 0;
+  EXPECT_EQ(row(0, 0, 5, {}, &cells), "10%\t2023-01-01\t\"a\tb\"\t\tTRUE\t\r\n");
+  EXPECT_EQ(cells, 6u);
+}
+
+TEST_F(TsvRowStore, RawNumbers) {
+  EXPECT_EQ(row(0, 0, 1, {.raw = true}), "0.1\t44927\r\n");
+}
+
+TEST_F(TsvRowStore, HiddenColumnsLeaveNoField) {
+  uint64_t cells = 0;
+  EXPECT_EQ(row(0, 0, 2, {.skip_hidden_cols = true}, &cells), "10%\t\"a\tb\"\r\n");
+  EXPECT_EQ(cells, 2u);
+  EXPECT_EQ(row(0, 1, 1, {.skip_hidden_cols = true}, &cells), "\r\n");
+  EXPECT_EQ(cells, 0u);
+}
+
+TEST_F(TsvRowStore, EmptyCellIsJustTheLineEnd) {
+  uint64_t cells = 0;
+  EXPECT_EQ(row(7, 3, 3, {}, &cells), "\r\n");
+  EXPECT_EQ(cells, 1u);
+}
+
+}  // namespace
+}  // namespace lumacel
