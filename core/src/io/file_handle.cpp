@@ -19,7 +19,9 @@ std::string system_error_text(int error) { return std::strerror(error); }
 Result<FileHandle, std::string> FileHandle::open(const std::string& path) {
   int fd;
   do {
-    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking only for the open itself: opening a FIFO must not wait
+    // for a writer that never comes.
+    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return fail(system_error_text(errno));
   struct stat st {};
@@ -32,6 +34,12 @@ Result<FileHandle, std::string> FileHandle::open(const std::string& path) {
     ::close(fd);
     return fail(system_error_text(EISDIR));
   }
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return fail(std::string("not a regular file"));
+  }
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
   return FileHandle(fd);
 }
 
