@@ -6,6 +6,11 @@ cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
 
+# The page is compiled into the program, so it is built first.
+if [ -f ui/package.json ]; then
+  (cd ui && npm ci --no-audit --no-fund && npm run build)
+fi
+
 BUILD_DIR=build/test
 cmake -S . -B "$BUILD_DIR" -G Ninja \
   -DCMAKE_BUILD_TYPE=Debug \

@@ -51,6 +51,7 @@ Document::Document(Passkey, std::string path, FileIdentity identity, Source sour
       package_(std::move(source.package)),
       shared_strings_(std::move(source.shared_strings)),
       excel_(std::move(source.excel)),
+      legacy_(std::move(source.legacy)),
       sheet_list_(std::move(listing.sheet_list)),
       sheet_count_(listing.sheet_count),
       sheet_sizes_(std::move(listing.sheet_sizes)),

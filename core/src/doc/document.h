@@ -36,6 +36,8 @@
 
 namespace lumacel {
 
+struct LegacyWorkbook;
+
 enum class DocumentKind : uint8_t {
   Native,  // a zip package (.xlsx, .xlsm, .xlsb) read by our own readers
   Legacy,  // a legacy .xls workbook
@@ -154,6 +156,8 @@ class Document : public std::enable_shared_from_this<Document> {
     std::shared_ptr<SharedStrings> shared_strings;
     // Excel: the reader that loads the sheets.
     std::shared_ptr<ExcelWorkbook> excel;
+    // Legacy: the open .xls workbook.
+    std::shared_ptr<LegacyWorkbook> legacy;
   };
   // The sheets as the document keeps them; create() works them out.
   struct Listing {
@@ -187,6 +191,7 @@ class Document : public std::enable_shared_from_this<Document> {
   const std::optional<WorkbookPackage> package_;
   const std::shared_ptr<SharedStrings> shared_strings_;
   const std::shared_ptr<ExcelWorkbook> excel_;
+  const std::shared_ptr<LegacyWorkbook> legacy_;
   const std::vector<SheetInfo> sheet_list_;
   const uint64_t sheet_count_;
   const std::vector<uint64_t> sheet_sizes_;  // native: each sheet part's size
@@ -206,12 +211,12 @@ class Document : public std::enable_shared_from_this<Document> {
 // zip package, reads its workbook description and starts its shared-string
 // loader. Answers the document, or the failure the window shows:
 //   missing       the file cannot be read (the system's error text)
-//   password      "encrypted workbook"
+//   password      "encrypted workbook", or "password-protected .xls" for a
+//                 legacy workbook saved with a password to open
 //   nasca         "NASCA-protected workbook"
 //   unrecognised  "File starts with: " and the first bytes in hex
-//   corrupt       the package's error text, "workbook has no visible sheets",
-//                 or, for legacy .xls files, "Legacy .xls workbooks are not
-//                 supported yet"
+//   corrupt       the package's or the legacy reader's error text, or
+//                 "workbook has no visible sheets"
 Result<std::shared_ptr<Document>, OpenFailure> open_file(const std::string& path);
 
 // A document of kind Excel over a workbook the Excel reader opened: sheets

@@ -4,6 +4,7 @@
 #include "detect/detect_format.h"
 #include "doc/document.h"
 #include "doc/file_metadata.h"
+#include "doc/legacy_source.h"
 #include "xlsx/shared_strings_loader.h"
 
 namespace lumacel {
@@ -47,7 +48,7 @@ Result<std::shared_ptr<Document>, OpenFailure> open_file(const std::string& path
     case FormatKind::NascaProtected:
       return fail(problem(OpenProblem::Nasca, "NASCA-protected workbook"));
     case FormatKind::LegacyWorkbook:
-      return fail(problem(OpenProblem::Corrupt, "Legacy .xls workbooks are not supported yet"));
+      return open_legacy(path);
     case FormatKind::Unrecognised:
       break;
   }

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "doc/document.h"
+#include "doc/legacy_source.h"
 #include "locale/date_pattern.h"
 #include "store/sheet_writer.h"
 #include "xlsx/sheet_reader.h"
@@ -56,7 +57,14 @@ ReadResult<void> Document::load_sheet(uint64_t sheet) {
 void Document::run_load(uint64_t sheet, SheetState& state) {
   ReadResult<void> result = fail(ReadError::parse("this workbook's sheets cannot be read yet"));
   try {
-    if (kind_ == DocumentKind::Native) result = load_native(sheet, state);
+    if (kind_ == DocumentKind::Native) {
+      result = load_native(sheet, state);
+    } else if (kind_ == DocumentKind::Legacy && legacy_) {
+      // Taken before any store lock: the table's lock nests inside the
+      // store's, never the other way round.
+      install_formats(std::make_shared<const FormatTable>(legacy_format_table()));
+      result = load_legacy_sheet(*legacy_, sheet, state);
+    }
   } catch (const std::bad_alloc&) {
     result = fail(ReadError::parse("not enough memory to load the sheet"));
   }

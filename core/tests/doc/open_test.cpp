@@ -82,8 +82,10 @@ TEST(OpenFile, ProtectedAndLegacyCorpusFiles) {
     if (std::string(magic, 4) != "\xD0\xCF\x11\xE0") continue;
     ++compound_files;
     SCOPED_TRACE(path.string());
-    EXPECT_EQ(open_failure(path.string()),
-              (OpenFailure{OpenProblem::Corrupt, "Legacy .xls workbooks are not supported yet"}));
+    // Every compound .xls of the corpus is an Excel 95 or later workbook.
+    auto opened = open_file(path.string());
+    ASSERT_TRUE(opened) << opened.error().detail;
+    EXPECT_TRUE((*opened)->basic_formats());
   }
   if (corpus_files("xls").empty()) GTEST_SKIP() << "corpus not present";
   EXPECT_GT(compound_files, 0u);

@@ -1,0 +1,100 @@
+#include "documents/document_commands.h"
+
+#include "commands/handler_support.h"
+#include "doc/records_json.h"
+#include "documents/file_info.h"
+
+namespace lumacel::host {
+
+namespace {
+
+CommandResult open_file(HostContext& context, const CommandArgs& args) {
+  LUMACEL_TRY_ASSIGN(path, args.string("path"));
+  auto opened = lumacel::open_file(path);
+  if (!opened) return fail(Rejection(opened.error()));
+  std::shared_ptr<Document> document = std::move(opened).value();
+  const uint32_t id = context.app.add(document);
+  // A list that cannot be written never fails the open.
+  (void)context.recent.record(
+      Recent{document->path(), document->file_name(), document->size(), now_unix_ms()});
+  Json result = document->open_result();
+  result["tab"] = id;
+  return Reply::json(std::move(result));
+}
+
+CommandResult switch_doc(HostContext& context, const CommandArgs& args) {
+  LUMACEL_TRY_ASSIGN(id, args.u32("id"));
+  auto switched = context.app.switch_to(id);
+  if (!switched) return reject(switched.error());
+  return reply_null();
+}
+
+CommandResult close_doc(HostContext& context, const CommandArgs& args) {
+  LUMACEL_TRY_ASSIGN(id, args.u32("id"));
+  context.app.close(id);
+  return reply_null();
+}
+
+CommandResult load_sheet(HostContext& context, const CommandArgs& args) {
+  LUMACEL_TRY_ASSIGN(sheet, args.u64("sheet"));
+  LUMACEL_TRY_ASSIGN(document, context.app.current());
+  auto loaded = document->load_sheet(sheet);
+  if (!loaded) return reject(loaded.error().text());
+  return reply_null();
+}
+
+CommandResult cancel_load(HostContext& context, const CommandArgs& args) {
+  LUMACEL_TRY_ASSIGN(sheet, args.u64("sheet"));
+  LUMACEL_TRY_ASSIGN(document, context.app.current());
+  document->cancel_load(sheet);
+  return reply_null();
+}
+
+CommandResult status(HostContext& context, const CommandArgs& args) {
+  LUMACEL_TRY_ASSIGN(sheet, args.u64("sheet"));
+  LUMACEL_TRY_ASSIGN(from, args.u64("from"));
+  LUMACEL_TRY_ASSIGN(document, context.app.current());
+  return Reply::json(Json(document->status(sheet, from)));
+}
+
+CommandResult read_window(HostContext& context, const CommandArgs& args) {
+  LUMACEL_TRY_ASSIGN(sheet, args.u64("sheet"));
+  LUMACEL_TRY_ASSIGN(r0, args.u32("r0"));
+  LUMACEL_TRY_ASSIGN(r1, args.u32("r1"));
+  LUMACEL_TRY_ASSIGN(c0, args.u32("c0"));
+  LUMACEL_TRY_ASSIGN(c1, args.u32("c1"));
+  if (r1 > r0 && c1 > c0 && uint64_t{r1 - r0} * (c1 - c0) > kMaxWindowCells) {
+    return reject("read_window: at most " + std::to_string(kMaxWindowCells) +
+                  " cells can be read at once");
+  }
+  LUMACEL_TRY_ASSIGN(document, context.app.current());
+  return Reply::bytes(document->read_window(sheet, r0, r1, c0, c1));
+}
+
+CommandResult file_state(HostContext& context, const CommandArgs&) {
+  LUMACEL_TRY_ASSIGN(document, context.app.current());
+  return Reply::json(Json(document->file_state()));
+}
+
+CommandResult set_show_hidden(HostContext& context, const CommandArgs& args) {
+  LUMACEL_TRY_ASSIGN(on, args.boolean("on"));
+  context.app.show_hidden.store(on);
+  return reply_null();
+}
+
+}  // namespace
+
+void register_document_commands(CommandRouter& router, HostContext& context) {
+  const auto bind = [&context](auto handler) { return bind_handler(context, handler); };
+  router.add("open_file", CommandKind::Long, bind(open_file));
+  router.add("switch_doc", CommandKind::Quick, bind(switch_doc));
+  router.add("close_doc", CommandKind::Quick, bind(close_doc));
+  router.add("load_sheet", CommandKind::Quick, bind(load_sheet));
+  router.add("cancel_load", CommandKind::Quick, bind(cancel_load));
+  router.add("status", CommandKind::Long, bind(status));
+  router.add("read_window", CommandKind::Long, bind(read_window));
+  router.add("file_state", CommandKind::Long, bind(file_state));
+  router.add("set_show_hidden", CommandKind::Quick, bind(set_show_hidden));
+}
+
+}  // namespace lumacel::host

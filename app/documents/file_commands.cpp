@@ -1,0 +1,59 @@
+#include "documents/file_commands.h"
+
+#include "commands/handler_support.h"
+#include "documents/command_line.h"
+#include "documents/file_info.h"
+#include "recent/recent_served.h"
+
+namespace lumacel::host {
+
+namespace {
+
+Json optional_text(const std::optional<std::string>& text) {
+  return text ? Json(*text) : Json(nullptr);
+}
+
+CommandResult initial_path(HostContext& context, const CommandArgs&) {
+  return Reply::json(optional_text(initial_path_of(context.arguments())));
+}
+
+CommandResult pick_file(HostContext& context, const CommandArgs&) {
+  LUMACEL_TRY_ASSIGN(path, context.services.pick_file());
+  return Reply::json(optional_text(path));
+}
+
+CommandResult open_default(HostContext& context, const CommandArgs& args) {
+  LUMACEL_TRY_ASSIGN(path, args.string("path"));
+  auto opened = context.services.open_path(path);
+  if (!opened) return reject(opened.error());
+  return reply_null();
+}
+
+CommandResult stat_path(HostContext&, const CommandArgs& args) {
+  LUMACEL_TRY_ASSIGN(path, args.string("path"));
+  const auto info = stat_file(path);
+  return Reply::json(info ? file_info_json(*info) : Json(nullptr));
+}
+
+CommandResult recent_list(HostContext& context, const CommandArgs&) {
+  LUMACEL_TRY_ASSIGN(list, context.recent.load());
+  return Reply::json(served_recent_list(list));
+}
+
+CommandResult window_visible(HostContext& context, const CommandArgs&) {
+  return Reply::json(context.services.window_visible());
+}
+
+}  // namespace
+
+void register_file_commands(CommandRouter& router, HostContext& context) {
+  const auto bind = [&context](auto handler) { return bind_handler(context, handler); };
+  router.add("initial_path", CommandKind::Quick, bind(initial_path));
+  router.add("pick_file", CommandKind::Long, bind(pick_file));
+  router.add("open_default", CommandKind::Quick, bind(open_default));
+  router.add("stat_path", CommandKind::Long, bind(stat_path));
+  router.add("recent_list", CommandKind::Quick, bind(recent_list));
+  router.add("window_visible", CommandKind::Quick, bind(window_visible));
+}
+
+}  // namespace lumacel::host

@@ -1,0 +1,14 @@
+// Opens a path with the application the desktop associates with it, through
+// GIO's default handler for its file URL (never a shell command line).
+#pragma once
+
+#include <string>
+
+#include "util/result.h"
+
+namespace lumacel::host {
+
+// A relative path is taken from the working folder. Errors are GIO's text.
+Result<void, std::string> open_with_default_app(const std::string& path);
+
+}  // namespace lumacel::host

@@ -1,0 +1,113 @@
+// The command surface as the page sees it: which commands exist and on which
+// thread kind they run, the argument errors, and the rejection convention.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "support/test_host.h"
+
+namespace lumacel::host {
+namespace {
+
+using testing::TestHost;
+
+TEST(Router, RegistersEveryCommandWithItsThreadKind) {
+  const std::map<std::string, CommandKind> expected = {
+      {"initial_path", CommandKind::Quick},    {"pick_file", CommandKind::Long},
+      {"open_default", CommandKind::Quick},    {"recent_list", CommandKind::Quick},
+      {"open_file", CommandKind::Long},        {"open_via_excel", CommandKind::Long},
+      {"switch_doc", CommandKind::Quick},      {"close_doc", CommandKind::Quick},
+      {"stat_path", CommandKind::Long},        {"file_state", CommandKind::Long},
+      {"load_sheet", CommandKind::Quick},      {"cancel_load", CommandKind::Quick},
+      {"status", CommandKind::Long},           {"read_window", CommandKind::Long},
+      {"set_show_hidden", CommandKind::Quick}, {"excel_available", CommandKind::Quick},
+      {"excel_stage", CommandKind::Quick},     {"excel_cancel", CommandKind::Quick},
+      {"window_visible", CommandKind::Quick},
+  };
+  TestHost host;
+  std::vector<std::string> names;
+  for (const auto& [name, kind] : expected) names.push_back(name);
+  EXPECT_EQ(host.router().names(), names);
+  for (const auto& [name, kind] : expected) {
+    const CommandEntry* entry = host.router().find(name);
+    ASSERT_NE(entry, nullptr) << name;
+    EXPECT_EQ(entry->kind, kind) << name;
+  }
+}
+
+TEST(Router, ArgumentErrorsNameTheCommandAndTheArgument) {
+  struct Case {
+    std::string command;
+    Json args;
+    std::string error;
+  };
+  const std::vector<Case> cases = {
+      {"open_file", Json::object(),
+       "invalid args `path` for command `open_file`: missing required key"},
+      {"open_file",
+       {{"path", 5}},
+       "invalid args `path` for command `open_file`: expected a string"},
+      {"status",
+       {{"sheet", -1}, {"from", 0}},
+       "invalid args `sheet` for command `status`: expected an unsigned integer"},
+      {"status",
+       {{"sheet", 0}, {"from", 1.5}},
+       "invalid args `from` for command `status`: expected an unsigned integer"},
+      {"status",
+       {{"sheet", "0"}, {"from", 0}},
+       "invalid args `sheet` for command `status`: expected an unsigned integer"},
+      {"read_window",
+       {{"sheet", 0}, {"r0", 0}, {"r1", 4294967296ull}, {"c0", 0}, {"c1", 1}},
+       "invalid args `r1` for command `read_window`: expected an unsigned 32-bit integer"},
+      {"switch_doc",
+       {{"id", nullptr}},
+       "invalid args `id` for command `switch_doc`: expected an unsigned 32-bit integer"},
+      {"set_show_hidden",
+       {{"on", "yes"}},
+       "invalid args `on` for command `set_show_hidden`: expected a boolean"},
+      {"open_via_excel",
+       {{"path", "x.xlsx"}, {"password", 12}},
+       "invalid args `password` for command `open_via_excel`: expected a string or null"},
+      {"load_sheet", Json::object(),
+       "invalid args `sheet` for command `load_sheet`: missing required key"},
+  };
+  TestHost host;
+  for (const auto& c : cases) {
+    EXPECT_EQ(host.rejected(c.command, c.args), Json(c.error)) << c.command << " " << c.args;
+  }
+}
+
+TEST(Router, ArgumentsMustBeAnObject) {
+  TestHost host;
+  EXPECT_EQ(host.rejected("initial_path", Json::array()),
+            Json("invalid args for command `initial_path`: expected a JSON object of arguments"));
+}
+
+TEST(Router, UnknownCommandIsRejectedByName) {
+  TestHost host;
+  EXPECT_EQ(host.rejected("copy"), Json("unknown command: copy"));
+}
+
+TEST(Router, ExtraArgumentsAreIgnored) {
+  TestHost host;
+  EXPECT_EQ(host.ok("excel_stage", {{"unused", true}}), Json("idle"));
+}
+
+TEST(Router, ExcelCommandsWithoutExcel) {
+  TestHost host;
+  EXPECT_EQ(host.ok("excel_available"), Json(false));
+  EXPECT_EQ(host.ok("excel_stage"), Json("idle"));
+  EXPECT_EQ(host.ok("excel_cancel"), Json(nullptr));
+  const Json failure =
+      host.rejected("open_via_excel", {{"path", "/x.xlsx"}, {"password", nullptr}});
+  EXPECT_EQ(failure["problem"], "excel_failed");
+  EXPECT_TRUE(failure["detail"].is_string());
+  // The password may also be left out or given as text.
+  EXPECT_EQ(host.rejected("open_via_excel", {{"path", "/x.xlsx"}})["problem"], "excel_failed");
+  EXPECT_EQ(host.rejected("open_via_excel", {{"path", "/x.xlsx"}, {"password", "pw"}})["problem"],
+            "excel_failed");
+  EXPECT_TRUE(host.context().app.ids().empty());
+}
+
+}  // namespace
+}  // namespace lumacel::host

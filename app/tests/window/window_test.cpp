@@ -1,0 +1,110 @@
+// The real window under a virtual X server: the program starts with a
+// workbook, the page loads from the compiled-in assets, shows the window and
+// completes command round trips; and a page that never shows the window is
+// overruled by the watchdog. The program reports what happens through the
+// test hooks that only test builds contain (LUMACEL_TEST_PROBE).
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "commands/command_reply.h"
+#include "support/child_process.h"
+#include "support/test_host.h"
+
+namespace lumacel::host {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::ChildProcess;
+using testing::TempFolder;
+
+constexpr const char* kPrefix = "lumacel-test: ";
+
+bool have_xvfb_run() {
+  for (const char* folder : {"/usr/bin", "/usr/local/bin", "/bin"}) {
+    if (std::filesystem::exists(std::filesystem::path(folder) / "xvfb-run")) return true;
+  }
+  return false;
+}
+
+class Window : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!have_xvfb_run()) GTEST_SKIP() << "xvfb-run is not installed (Debian package xvfb)";
+    workbook_ = testing::write_file(home_.path(), "book.xlsx", testing::sample_workbook());
+    for (const char* folder : {"config", "state", "cache", "data"}) {
+      std::filesystem::create_directories(home_.path() / folder);
+    }
+  }
+
+  std::unique_ptr<ChildProcess> start(const std::string& probe) {
+    return std::make_unique<ChildProcess>(
+        std::vector<std::string>{"xvfb-run", "-a", "-s", "-screen 0 1600x1000x24", LUMACEL_PROGRAM,
+                                 workbook_},
+        std::map<std::string, std::optional<std::string>>{
+            {"LUMACEL_TEST_PROBE", probe},
+            {"XDG_CONFIG_HOME", (home_.path() / "config").string()},
+            {"XDG_STATE_HOME", (home_.path() / "state").string()},
+            {"XDG_CACHE_HOME", (home_.path() / "cache").string()},
+            {"XDG_DATA_HOME", (home_.path() / "data").string()},
+            // GTK and WebKit keep caches for the life of the process, which
+            // the leak checker would report; everything else stays checked.
+            {"ASAN_OPTIONS", "detect_leaks=0:abort_on_error=1"},
+            {"WAYLAND_DISPLAY", std::nullopt}});
+  }
+
+  static bool saw(const ChildProcess& program, const std::string& line) {
+    const auto& lines = program.lines();
+    return std::find(lines.begin(), lines.end(), kPrefix + line) != lines.end();
+  }
+
+  TempFolder home_;
+  std::string workbook_;
+};
+
+TEST_F(Window, PageLoadsFromCompiledInAssetsAndTalksToTheHost) {
+  auto program = start("roundtrip");
+  ASSERT_TRUE(program->started());
+  const auto line = program->wait_for_line(std::string(kPrefix) + "probe ", 120s);
+  ASSERT_TRUE(line.has_value()) << "no probe report; lines seen: "
+                                << ::testing::PrintToString(program->lines());
+  const Json probe = Json::parse(line->substr(std::string(kPrefix).size() + 6));
+  ASSERT_FALSE(probe.contains("error")) << probe.dump();
+
+  EXPECT_EQ(probe["title"], "Lumacel Reader V2.2");
+  EXPECT_EQ(probe["stylesheets"].get<int>() >= 1, true);
+  // The page's own start: it asked for the command-line path and opened it.
+  EXPECT_TRUE(saw(*program, "asset /index.html 200"));
+  EXPECT_TRUE(saw(*program, "asset /assets/app.js 200"));
+  EXPECT_TRUE(saw(*program, "command initial_path 200"));
+  if (!probe.contains("placeholder")) {
+    EXPECT_EQ(probe["file"], "book.xlsx");
+    EXPECT_TRUE(saw(*program, "command open_file 200"));
+    EXPECT_TRUE(saw(*program, "command load_sheet 200"));
+  }
+  // The page asked for the window to be shown, and it is. (Whether the page
+  // or the watchdog came first depends on how fast the machine is.)
+  EXPECT_TRUE(saw(*program, "shell show"));
+  EXPECT_TRUE(saw(*program, "window shown"));
+  // A raw cell block through the custom scheme.
+  EXPECT_EQ(probe["window"]["status"], 200);
+  EXPECT_EQ(probe["window"]["type"], "application/octet-stream");
+  EXPECT_GE(probe["window"]["bytes"].get<int>(), 4 * 5);
+
+  // The probe then closes the program, which ends normally.
+  EXPECT_EQ(program->wait_exit(60s), 0);
+}
+
+TEST_F(Window, WatchdogShowsTheWindowWhenThePageDoesNot) {
+  auto program = start("watchdog");
+  ASSERT_TRUE(program->started());
+  const auto shown = program->wait_for_line(std::string(kPrefix) + "shown by watchdog", 120s);
+  ASSERT_TRUE(shown.has_value()) << ::testing::PrintToString(program->lines());
+  EXPECT_TRUE(saw(*program, "window shown"));
+  program->stop(SIGTERM, 20s);
+}
+
+}  // namespace
+}  // namespace lumacel::host

@@ -1,0 +1,188 @@
+#include "xls/sheet_cells.h"
+
+#include <algorithm>
+#include <bit>
+#include <optional>
+#include <vector>
+
+#include "cfb/little_endian.h"
+#include "xls/cell_values.h"
+#include "xls/piece_reader.h"
+#include "xls/record_cursor.h"
+#include "xls/record_ids.h"
+
+namespace lumacel::xls {
+namespace {
+
+using cfb::le16;
+using cfb::le32;
+using cfb::le64;
+
+// Where a formula with a text result waits for its STRING record.
+struct PendingText {
+  uint32_t row = 0;
+  uint16_t col = 0;
+};
+
+class SheetBuilder {
+ public:
+  explicit SheetBuilder(const WorkbookGlobals& globals)
+      : globals_(globals),
+        decoder_(globals.version == BiffVersion::Biff5 ? globals.code_page : 1252),
+        biff8_(globals.version == BiffVersion::Biff8) {}
+
+  void on_record(const BiffRecord& rec, RecordCursor& cursor);
+  CellRange finish() {
+    return CellRange(globals_.shared_strings, std::move(own_), std::move(cells_));
+  }
+
+ private:
+  bool is_date(uint16_t xf) const {
+    return xf < globals_.date_xf.size() && globals_.date_xf[xf];
+  }
+  void add_number(uint32_t row, uint16_t col, uint16_t xf, double value) {
+    const bool date = is_date(xf);
+    if (date && globals_.date1904) value += kDays1904To1900;
+    cells_.push_back(RangeCell::number(row, col, value, date));
+  }
+  void add_text(uint32_t row, uint16_t col, std::string text) {
+    cells_.push_back(RangeCell::string(row, col, static_cast<uint32_t>(own_.size()), true));
+    own_.push_back(std::move(text));
+  }
+  // A LABEL or RSTRING text (16-bit count), STRING too.
+  std::string cell_text(std::vector<std::span<const uint8_t>> pieces);
+  void on_formula(std::span<const uint8_t> d, uint32_t row, uint16_t col, uint16_t xf);
+
+  const WorkbookGlobals& globals_;
+  const CodePageDecoder decoder_;
+  const bool biff8_;
+  std::vector<RangeCell> cells_;
+  std::vector<std::string> own_;
+  std::optional<PendingText> pending_;
+};
+
+std::string SheetBuilder::cell_text(std::vector<std::span<const uint8_t>> pieces) {
+  std::string text;
+  if (biff8_) {
+    PieceReader reader(std::move(pieces));
+    (void)read_unicode_string(reader, true, text);  // keep what was read
+    return text;
+  }
+  const std::span<const uint8_t> d = pieces.front();
+  if (d.size() < 2) return text;
+  const size_t count = std::min<size_t>(le16(d, 0), d.size() - 2);
+  decoder_.append(text, d.subspan(2, count));
+  return text;
+}
+
+void SheetBuilder::on_formula(std::span<const uint8_t> d, uint32_t row, uint16_t col,
+                              uint16_t xf) {
+  if (d.size() < 14) return;
+  if (le16(d, 12) != 0xFFFF) {
+    add_number(row, col, xf, std::bit_cast<double>(le64(d, 6)));
+    return;
+  }
+  switch (d[6]) {
+    case 0x00: pending_ = PendingText{row, col}; break;
+    case 0x01: cells_.push_back(RangeCell::boolean(row, col, d[8] != 0)); break;
+    case 0x02: cells_.push_back(RangeCell::error(row, col, d[8])); break;
+    default: break;  // 0x03: an empty text, which shows nothing
+  }
+}
+
+void SheetBuilder::on_record(const BiffRecord& rec, RecordCursor& cursor) {
+  const std::span<const uint8_t> d = rec.data;
+  if (rec.id == record::kString) {
+    if (pending_) {
+      add_text(pending_->row, pending_->col, cell_text(cursor.take_continues(rec)));
+      pending_.reset();
+    }
+    return;
+  }
+  // Every cell record starts with row, column and XF index.
+  switch (rec.id) {
+    case record::kNumber: case record::kRk: case record::kMulRk: case record::kLabelSst:
+    case record::kLabel: case record::kRString: case record::kBoolErr: case record::kFormula:
+    case record::kBlank: case record::kMulBlank:
+      break;
+    default:
+      return;
+  }
+  // A cell record ends the wait of a text formula whose STRING never came.
+  pending_.reset();
+  if (d.size() < 6) return;
+  const uint32_t row = le16(d, 0);
+  const uint16_t col = le16(d, 2);
+  const uint16_t xf = le16(d, 4);
+  switch (rec.id) {
+    case record::kNumber:
+      if (d.size() >= 14) add_number(row, col, xf, std::bit_cast<double>(le64(d, 6)));
+      break;
+    case record::kRk:
+      if (d.size() >= 10) add_number(row, col, xf, decode_rk(le32(d, 6)));
+      break;
+    case record::kMulRk: {
+      // Row, first column, then (XF, RK) pairs, then the last column.
+      const size_t pairs = (d.size() - 6) / 6;
+      for (size_t i = 0; i < pairs; ++i) {
+        const size_t at = 4 + i * 6;
+        const uint32_t c = uint32_t{col} + static_cast<uint32_t>(i);
+        if (c > 0xFFFF) break;
+        add_number(row, static_cast<uint16_t>(c), le16(d, at), decode_rk(le32(d, at + 2)));
+      }
+      break;
+    }
+    case record::kLabelSst:
+      if (d.size() >= 10) cells_.push_back(RangeCell::string(row, col, le32(d, 6), false));
+      break;
+    case record::kLabel:
+    case record::kRString: {
+      std::vector<std::span<const uint8_t>> pieces{d.subspan(6)};
+      add_text(row, col, cell_text(std::move(pieces)));
+      break;
+    }
+    case record::kBoolErr:
+      if (d.size() < 8) break;
+      if (d[7] == 0) {
+        cells_.push_back(RangeCell::boolean(row, col, d[6] != 0));
+      } else {
+        cells_.push_back(RangeCell::error(row, col, d[6]));
+      }
+      break;
+    case record::kFormula:
+      on_formula(d, row, col, xf);
+      break;
+    default:  // BLANK, MULBLANK: formatting without a value
+      break;
+  }
+}
+
+}  // namespace
+
+Result<CellRange, std::string> read_sheet_cells(std::span<const uint8_t> stream,
+                                                const WorkbookGlobals& globals,
+                                                const SheetMeta& sheet) {
+  if (sheet.offset >= stream.size()) {
+    return fail(std::string("sheet \"" + sheet.name + "\" starts outside the workbook stream"));
+  }
+  RecordCursor cursor(stream, sheet.offset);
+  auto bof = cursor.next();
+  if (!bof || bof->id != record::kBof) {
+    return fail(std::string("no BOF record where sheet \"" + sheet.name + "\" starts"));
+  }
+  SheetBuilder builder(globals);
+  // Embedded charts nest their own BOF ... EOF substreams.
+  uint32_t depth = 1;
+  while (auto rec = cursor.next()) {
+    if (rec->id == record::kBof) {
+      ++depth;
+    } else if (rec->id == record::kEof) {
+      if (--depth == 0) break;
+    } else if (depth == 1) {
+      builder.on_record(*rec, cursor);
+    }
+  }
+  return builder.finish();
+}
+
+}  // namespace lumacel::xls

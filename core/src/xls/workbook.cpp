@@ -1,0 +1,94 @@
+#include "xls/workbook.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "cfb/compound_file.h"
+#include "cfb/little_endian.h"
+#include "io/file_handle.h"
+#include "xls/record_ids.h"
+#include "xls/sheet_cells.h"
+
+namespace lumacel::xls {
+namespace {
+
+constexpr uint8_t kCompoundSignature[4] = {0xD0, 0xCF, 0x11, 0xE0};
+
+OpenError corrupt(std::string text) { return OpenError{OpenErrorKind::Corrupt, std::move(text)}; }
+
+Result<Workbook, OpenError> fail_corrupt(std::string text) {
+  return fail(corrupt(std::move(text)));
+}
+
+}  // namespace
+
+bool has_compound_signature(std::span<const uint8_t> head) {
+  return head.size() >= 4 && std::equal(head.begin(), head.begin() + 4, kCompoundSignature);
+}
+
+std::string not_compound_text(std::span<const uint8_t> head) {
+  if (head.size() >= 2) {
+    const uint16_t id = cfb::le16(head, 0);
+    if (std::string old = old_biff_error(id); !old.empty()) return old;
+    if (id == record::kBof) {
+      return "a bare BIFF stream without its compound file is not supported";
+    }
+  }
+  return "not an Excel workbook: the file is not a compound file";
+}
+
+Result<Workbook, OpenError> Workbook::open(const std::string& path) {
+  auto file = FileHandle::open(path);
+  if (!file) return fail(OpenError{OpenErrorKind::Io, file.error()});
+  auto identity = file->identity();
+  if (!identity) return fail(OpenError{OpenErrorKind::Io, identity.error()});
+  auto handle = std::make_shared<const FileHandle>(std::move(*file));
+
+  uint8_t head[8] = {};
+  auto got = handle->read_at(0, head);
+  if (!got) return fail(OpenError{OpenErrorKind::Io, got.error()});
+  const std::span<const uint8_t> first(head, *got);
+  if (!has_compound_signature(first)) return fail_corrupt(not_compound_text(first));
+
+  auto compound = cfb::CompoundFile::open(handle, identity->size);
+  if (!compound) return fail_corrupt(compound.error());
+  const bool has_workbook = compound->has_stream("Workbook");
+  if (!has_workbook && !compound->has_stream("Book")) {
+    return fail_corrupt("not an Excel workbook: no Workbook or Book stream");
+  }
+  auto stream = compound->read_stream(has_workbook ? "Workbook" : "Book");
+  if (!stream) return fail_corrupt(stream.error());
+  return from_stream(std::move(*stream), !has_workbook);
+}
+
+Result<Workbook, OpenError> Workbook::open_bytes(std::vector<uint8_t> bytes) {
+  if (!has_compound_signature(bytes)) return fail_corrupt(not_compound_text(bytes));
+  auto compound = cfb::CompoundFile::open_bytes(std::move(bytes));
+  if (!compound) return fail_corrupt(compound.error());
+  const bool has_workbook = compound->has_stream("Workbook");
+  if (!has_workbook && !compound->has_stream("Book")) {
+    return fail_corrupt("not an Excel workbook: no Workbook or Book stream");
+  }
+  auto stream = compound->read_stream(has_workbook ? "Workbook" : "Book");
+  if (!stream) return fail_corrupt(stream.error());
+  return from_stream(std::move(*stream), !has_workbook);
+}
+
+Result<Workbook, OpenError> Workbook::from_stream(std::vector<uint8_t> stream,
+                                                  bool book_stream) {
+  auto globals = read_globals(stream, book_stream);
+  if (!globals) return fail_corrupt(globals.error());
+  if (globals->encrypted) {
+    return fail(OpenError{OpenErrorKind::Password, "workbook is password-protected"});
+  }
+  return Workbook(std::move(stream), std::move(*globals));
+}
+
+Result<CellRange, std::string> Workbook::worksheet_range(std::string_view name) const {
+  for (const SheetMeta& sheet : globals_.sheets) {
+    if (sheet.name == name) return read_sheet_cells(stream_, globals_, sheet);
+  }
+  return fail("no sheet named \"" + std::string(name) + "\"");
+}
+
+}  // namespace lumacel::xls

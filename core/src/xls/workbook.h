@@ -1,0 +1,74 @@
+// A legacy Excel workbook (.xls): the BIFF5 (Excel 95) or BIFF8 (Excel 97 to
+// 2003) workbook stream of a compound file, read for cell values.
+//
+// Three calls: open a workbook (from a path or from bytes in memory), list
+// its sheets, and read one sheet's cells by name. Opening reads the whole
+// workbook stream and its globals (sheet list, shared strings, styles);
+// each sheet's cells are read on request. A Workbook is immutable after
+// open, so concurrent reads are safe.
+//
+// Dates are reported as serial numbers in the 1900 date system whatever the
+// workbook's own system: a workbook that counts from 1904 has its date
+// cells shifted by 1,462 days, so they show the dates the application
+// shows.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "util/result.h"
+#include "xls/cell_range.h"
+#include "xls/workbook_globals.h"
+
+namespace lumacel::xls {
+
+enum class OpenErrorKind : uint8_t {
+  Io,        // the file could not be opened or read
+  Password,  // the workbook is encrypted (saved with a password to open)
+  Corrupt,   // anything else: not a compound file, no workbook stream, ...
+};
+
+struct OpenError {
+  OpenErrorKind kind = OpenErrorKind::Corrupt;
+  std::string text;
+};
+
+class Workbook {
+ public:
+  static Result<Workbook, OpenError> open(const std::string& path);
+  // A whole file held in memory (a compound file, or a raw BIFF stream,
+  // which is refused with a clear text).
+  static Result<Workbook, OpenError> open_bytes(std::vector<uint8_t> bytes);
+
+  // Every sheet in workbook order, with its visibility.
+  const std::vector<SheetMeta>& sheet_metadata() const { return globals_.sheets; }
+
+  // The cells of the first sheet with this exact name.
+  Result<CellRange, std::string> worksheet_range(std::string_view name) const;
+
+  BiffVersion version() const { return globals_.version; }
+  bool date1904() const { return globals_.date1904; }
+  uint16_t code_page() const { return globals_.code_page; }
+
+ private:
+  Workbook(std::vector<uint8_t> stream, WorkbookGlobals globals)
+      : stream_(std::move(stream)), globals_(std::move(globals)) {}
+
+  static Result<Workbook, OpenError> from_stream(std::vector<uint8_t> stream,
+                                                 bool book_stream);
+
+  std::vector<uint8_t> stream_;
+  WorkbookGlobals globals_;
+};
+
+// Whether a file's first bytes are a compound file's signature.
+bool has_compound_signature(std::span<const uint8_t> head);
+
+// The error text for a file that is not a compound file: a raw BIFF stream
+// of Excel 2.x to 4.0 (or a bare Excel 95 stream) gets its own text.
+std::string not_compound_text(std::span<const uint8_t> head);
+
+}  // namespace lumacel::xls

@@ -1,0 +1,189 @@
+#include "xls/workbook_globals.h"
+
+#include <algorithm>
+#include <map>
+
+#include "cfb/little_endian.h"
+#include "xls/date_formats.h"
+#include "xls/piece_reader.h"
+#include "xls/record_cursor.h"
+#include "xls/record_ids.h"
+
+namespace lumacel::xls {
+namespace {
+
+using cfb::le16;
+using cfb::le32;
+
+// Excel 95 text waits for the CODEPAGE record, which may come after it.
+struct ByteText {
+  std::span<const uint8_t> bytes;
+};
+
+SheetVisibility visibility_of(uint8_t state) {
+  switch (state & 0x03) {
+    case 0: return SheetVisibility::Visible;
+    case 1: return SheetVisibility::Hidden;
+    default: return SheetVisibility::VeryHidden;
+  }
+}
+
+SheetType type_of(uint8_t type) {
+  switch (type) {
+    case 0x00: return SheetType::Worksheet;
+    case 0x01: return SheetType::MacroSheet;
+    case 0x02: return SheetType::Chart;
+    case 0x06: return SheetType::VbModule;
+    default: return SheetType::Other;
+  }
+}
+
+// A byte string with an 8-bit (or 16-bit when long_count) count at `at`;
+// cut to the record's end when the count runs past it.
+ByteText byte_text(std::span<const uint8_t> data, size_t at, bool long_count) {
+  const size_t count_width = long_count ? 2 : 1;
+  if (data.size() < at + count_width) return {};
+  const size_t count = long_count ? le16(data, at) : data[at];
+  const size_t start = at + count_width;
+  return {data.subspan(start, std::min(count, data.size() - start))};
+}
+
+std::string unicode_text(std::span<const uint8_t> data, size_t at, bool long_count) {
+  std::string text;
+  if (data.size() < at) return text;
+  PieceReader reader({data.subspan(at)});
+  (void)read_unicode_string(reader, long_count, text);  // keep what was read
+  return text;
+}
+
+struct PendingSheet {
+  SheetMeta meta;
+  ByteText raw_name;
+};
+
+}  // namespace
+
+std::string old_biff_error(uint16_t bof_id) {
+  switch (bof_id) {
+    case record::kBofBiff2:
+    case record::kBofBiff3:
+    case record::kBofBiff4:
+      return "Excel 2.x to 4.0 workbooks (BIFF2 to BIFF4) are not supported; "
+             "only Excel 95 and later .xls files are read";
+    default:
+      return {};
+  }
+}
+
+std::vector<std::string> read_shared_strings(std::vector<std::span<const uint8_t>> pieces) {
+  PieceReader reader(std::move(pieces));
+  uint32_t total = 0;
+  uint32_t unique = 0;
+  std::vector<std::string> strings;
+  if (!reader.read_u32(total) || !reader.read_u32(unique)) return strings;
+  // Every string takes at least 3 bytes (count and option byte).
+  strings.reserve(std::min<uint64_t>(unique, reader.remaining() / 3));
+  while (strings.size() < unique) {
+    std::string text;
+    if (!read_unicode_string(reader, true, text)) break;
+    strings.push_back(std::move(text));
+  }
+  return strings;
+}
+
+Result<WorkbookGlobals, std::string> read_globals(std::span<const uint8_t> stream,
+                                                  bool book_stream) {
+  if (stream.size() >= 2) {
+    const uint16_t first_id = le16(stream, 0);
+    if (std::string old = old_biff_error(first_id); !old.empty()) return fail(old);
+    if (first_id != record::kBof) {
+      return fail(std::string("workbook stream does not start with a BOF record"));
+    }
+  }
+  RecordCursor cursor(stream, 0);
+  auto bof = cursor.next();
+  if (!bof) return fail(std::string("workbook stream is empty or cut short"));
+  if (bof->data.size() < 4) return fail(std::string("BOF record is too short"));
+
+  WorkbookGlobals globals;
+  const uint16_t version = le16(bof->data, 0);
+  if (version == record::kVersionBiff8) {
+    globals.version = BiffVersion::Biff8;
+  } else if (version == record::kVersionBiff5) {
+    globals.version = BiffVersion::Biff5;
+  } else {
+    globals.version = book_stream ? BiffVersion::Biff5 : BiffVersion::Biff8;
+  }
+  const bool biff8 = globals.version == BiffVersion::Biff8;
+
+  std::vector<PendingSheet> sheets;
+  std::map<uint16_t, std::string> codes;
+  std::map<uint16_t, ByteText> raw_codes;
+  std::vector<uint16_t> xf_formats;
+  std::vector<std::string> shared;
+
+  while (auto rec = cursor.next()) {
+    const std::span<const uint8_t> d = rec->data;
+    if (rec->id == record::kEof) break;
+    switch (rec->id) {
+      case record::kFilePass:
+        globals.encrypted = true;
+        return globals;
+      case record::kCodePage:
+        if (d.size() >= 2) globals.code_page = le16(d, 0);
+        break;
+      case record::kDateMode:
+        if (d.size() >= 2) globals.date1904 = le16(d, 0) == 1;
+        break;
+      case record::kBoundSheet: {
+        if (d.size() < 6) break;
+        PendingSheet sheet;
+        sheet.meta.offset = le32(d, 0);
+        sheet.meta.visibility = visibility_of(d[4]);
+        sheet.meta.type = type_of(d[5]);
+        if (biff8) {
+          sheet.meta.name = unicode_text(d, 6, false);
+        } else {
+          sheet.raw_name = byte_text(d, 6, false);
+        }
+        sheets.push_back(std::move(sheet));
+        break;
+      }
+      case record::kFormat: {
+        if (d.size() < 2) break;
+        const uint16_t id = le16(d, 0);
+        if (biff8) {
+          codes[id] = unicode_text(d, 2, true);
+        } else {
+          raw_codes[id] = byte_text(d, 2, false);
+        }
+        break;
+      }
+      case record::kXf:
+        // The format id follows the font index, in both versions.
+        xf_formats.push_back(d.size() >= 4 ? le16(d, 2) : 0);
+        break;
+      case record::kSst:
+        if (biff8) shared = read_shared_strings(cursor.take_continues(*rec));
+        break;
+      default:
+        break;
+    }
+  }
+
+  const CodePageDecoder decoder(globals.code_page);
+  for (PendingSheet& sheet : sheets) {
+    if (!biff8) decoder.append(sheet.meta.name, sheet.raw_name.bytes);
+    globals.sheets.push_back(std::move(sheet.meta));
+  }
+  for (const auto& [id, raw] : raw_codes) {
+    std::string code;
+    decoder.append(code, raw.bytes);
+    codes[id] = std::move(code);
+  }
+  globals.date_xf = date_flags(xf_formats, codes);
+  globals.shared_strings = std::make_shared<const std::vector<std::string>>(std::move(shared));
+  return globals;
+}
+
+}  // namespace lumacel::xls

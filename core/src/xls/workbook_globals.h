@@ -1,0 +1,59 @@
+// The workbook globals substream: the first substream of a BIFF5/BIFF8
+// workbook stream, from its BOF record to its EOF record. It names the
+// sheets and where their substreams start, and holds what every sheet
+// shares: the shared-string table, the cell styles (XF) with their number
+// formats, the date system and the code page.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "util/result.h"
+#include "xls/text_decoding.h"
+
+namespace lumacel::xls {
+
+enum class BiffVersion : uint8_t { Biff5, Biff8 };  // Excel 95, Excel 97 and later
+
+enum class SheetVisibility : uint8_t { Visible = 0, Hidden = 1, VeryHidden = 2 };
+
+enum class SheetType : uint8_t { Worksheet, MacroSheet, Chart, VbModule, Other };
+
+struct SheetMeta {
+  std::string name;  // UTF-8
+  SheetVisibility visibility = SheetVisibility::Visible;
+  SheetType type = SheetType::Worksheet;
+  uint32_t offset = 0;  // of the sheet's BOF record in the workbook stream
+};
+
+struct WorkbookGlobals {
+  BiffVersion version = BiffVersion::Biff8;
+  uint16_t code_page = 1252;
+  bool date1904 = false;
+  bool encrypted = false;  // FILEPASS: the rest of the stream is encrypted
+  std::vector<SheetMeta> sheets;
+  std::shared_ptr<const std::vector<std::string>> shared_strings;
+  std::vector<bool> date_xf;  // per XF index: its format shows dates
+};
+
+// Reads the globals substream at the start of stream. book_stream tells that
+// the stream was named "Book" (Excel 95), which decides the version when the
+// BOF record leaves it open. Errors: not a BIFF stream, a BIFF2-4 stream, a
+// damaged BOF record. An encrypted workbook is returned with encrypted set
+// and nothing else read.
+Result<WorkbookGlobals, std::string> read_globals(std::span<const uint8_t> stream,
+                                                  bool book_stream);
+
+// Reads the shared-string table: a SST record's data and its CONTINUE
+// records. Strings the data ends before are left out; the count the record
+// declares is never trusted for allocation.
+std::vector<std::string> read_shared_strings(std::vector<std::span<const uint8_t>> pieces);
+
+// The error text for a BOF record number of BIFF2 to BIFF4, or empty for
+// any other record number.
+std::string old_biff_error(uint16_t bof_id);
+
+}  // namespace lumacel::xls

@@ -1,0 +1,131 @@
+// Legacy .xls workbooks as documents: the sheet list, the open problems and
+// how loaded cells render.
+#include <gtest/gtest.h>
+
+#include "doc/document.h"
+#include "doc_fixture.h"
+#include "support/biff_writer.h"
+#include "support/cfb_writer.h"
+#include "support/temp_file.h"
+
+namespace lumacel {
+namespace {
+
+using namespace testing;
+
+std::string legacy_book(const std::string& cells, const std::string& globals_extra = "") {
+  // XF 0 General, XF 1 the built-in date format 14.
+  const std::string sst = biff_record(0x00FC, le32(1) + le32(1) + unicode_string_8("text"));
+  const std::string globals = globals_extra + sst + xf_record(0) + xf_record(14);
+  return xls_file(workbook_stream(
+      globals, {BiffSheet{"Data", cells}, BiffSheet{"Hidden", "", 1}, BiffSheet{"Secret", "", 2},
+                BiffSheet{"Last", number_record(0, 0, 0, 7)}}));
+}
+
+OpenFailure failure_of(const std::string& bytes) {
+  const TempFile file(bytes, ".xls");
+  auto opened = open_file(file.path());
+  if (opened) {
+    ADD_FAILURE() << "opened";
+    return {};
+  }
+  return opened.error();
+}
+
+TEST(LegacyDocument, ListsSheetsWithoutVeryHiddenOnes) {
+  const TempFile file(legacy_book(""), ".xls");
+  auto document = open_ok(file.path());
+  ASSERT_TRUE(document);
+  const OpenResult result = document->open_result();
+  EXPECT_TRUE(result.basic_formats);
+  EXPECT_FALSE(result.is_protected);
+  ASSERT_EQ(result.sheets.size(), 3u);
+  EXPECT_EQ(result.sheets[0].name, "Data");
+  EXPECT_FALSE(result.sheets[0].hidden);
+  EXPECT_EQ(result.sheets[1].name, "Hidden");
+  EXPECT_TRUE(result.sheets[1].hidden);
+  EXPECT_EQ(result.sheets[2].name, "Last");
+  EXPECT_EQ(result.sheets[2].index, 3u);
+  EXPECT_EQ(result.active, 0u);
+  EXPECT_EQ(document->sheet_count(), 4u);
+}
+
+TEST(LegacyDocument, CellsRenderAsTheApplicationShowsThem) {
+  const std::string cells = rk_record(0, 0, 0, (42u << 2) | 2) + number_record(0, 1, 1, 45322) +
+                            label_sst_record(0, 2, 0, 0) + bool_err_record(0, 3, 0, 1, false) +
+                            bool_err_record(0, 4, 0, 0x2A, true) +
+                            bool_err_record(0, 5, 0, 0x2B, true) +
+                            number_record(2, 0, 0, 0.5);
+  const TempFile file(legacy_book(cells), ".xls");
+  auto document = open_ok(file.path());
+  ASSERT_TRUE(document);
+  ASSERT_TRUE(document->load_sheet(0));
+  const SheetStatus status = wait_done(*document, 0);
+  EXPECT_FALSE(status.error) << *status.error;
+  EXPECT_EQ(status.rows, 3u);
+  EXPECT_EQ(status.estimated_rows, 3u);
+  EXPECT_EQ(status.cells, 7u);
+  EXPECT_EQ(document->sheet_state(0)->rows_seen.load(), 3u);
+  EXPECT_EQ(decode_window(document->read_window(0, 0, 1, 0, 6)),
+            (std::vector<WindowCell>{{CellKind::NUMBER, "42"},
+                                     {CellKind::NUMBER, "2024-01-31 00:00:00"},
+                                     {CellKind::TEXT, "text"},
+                                     {CellKind::BOOL, "TRUE"},
+                                     {CellKind::ERROR, "#N/A"},
+                                     {CellKind::TEXT, "#DATA!"}}));
+  ASSERT_TRUE(document->formats());
+  EXPECT_EQ(document->formats()->size(), 2u);
+}
+
+TEST(LegacyDocument, Dates1904ShowTheApplicationsDates) {
+  const std::string cells = number_record(0, 0, 1, 43860);
+  const TempFile file(legacy_book(cells, biff_record(0x0022, le16(1))), ".xls");
+  auto document = open_ok(file.path());
+  ASSERT_TRUE(document);
+  EXPECT_FALSE(document->date1904());
+  ASSERT_TRUE(document->load_sheet(0));
+  wait_done(*document, 0);
+  EXPECT_EQ(decode_window(document->read_window(0, 0, 1, 0, 1)),
+            (std::vector<WindowCell>{{CellKind::NUMBER, "2024-01-31 00:00:00"}}));
+}
+
+TEST(LegacyDocument, ASheetThatCannotBeReadFailsAlone) {
+  std::string bytes = workbook_stream("", {BiffSheet{"Data", number_record(0, 0, 0, 1)}});
+  const size_t offset_at = bytes.find(std::string("\x85\x00", 2)) + 4;
+  bytes.replace(offset_at, 4, le32(0x7FFFFFFF));
+  const TempFile file(xls_file(bytes), ".xls");
+  auto document = open_ok(file.path());
+  ASSERT_TRUE(document);
+  ASSERT_TRUE(document->load_sheet(0));
+  const SheetStatus status = wait_done(*document, 0);
+  ASSERT_TRUE(status.error);
+  EXPECT_EQ(*status.error, "parse: sheet \"Data\" starts outside the workbook stream");
+}
+
+TEST(LegacyDocument, OpenProblems) {
+  const std::string file_pass = biff_record(0x002F, le16(1) + std::string(52, '\x11'));
+  EXPECT_EQ(failure_of(xls_file(workbook_stream(file_pass, {BiffSheet{"S", ""}}))),
+            (OpenFailure{OpenProblem::Password, "password-protected .xls"}));
+  EXPECT_EQ(failure_of(write_cfb({CfbStream{"WordDocument", "x"}}).bytes),
+            (OpenFailure{OpenProblem::Corrupt,
+                         "not an Excel workbook: no Workbook or Book stream"}));
+  EXPECT_EQ(failure_of(xls_file(workbook_stream("", {BiffSheet{"S", "", 2}}))),
+            (OpenFailure{OpenProblem::Corrupt, "workbook has no visible sheets"}));
+}
+
+TEST(LegacyDocument, PasswordProtectedCorpusFiles) {
+  size_t checked = 0;
+  for (const auto& path : corpus_files("encrypted")) {
+    if (path.extension() != ".xls") continue;
+    ++checked;
+    auto opened = open_file(path.string());
+    ASSERT_FALSE(opened) << path;
+    EXPECT_EQ(opened.error(), (OpenFailure{OpenProblem::Password, "password-protected .xls"}))
+        << path;
+  }
+  if (corpus_files("encrypted").empty()) GTEST_SKIP() << "corpus not present";
+  EXPECT_GT(checked, 0u);
+}
+
+}  // namespace
+}  // namespace lumacel
