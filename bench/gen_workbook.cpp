@@ -1,5 +1,9 @@
 // Writes a deterministic .xlsx workbook of ROWS x COLS cells for benchmarks:
-//   gen_workbook OUT.xlsx ROWS COLS [--sheets N]
+//   gen_workbook OUT.xlsx ROWS COLS [--sheets N] [--xlsb]
+// With --xlsb the same cells are written as a binary workbook (.xlsb): the
+// workbook, style, shared-string and worksheet parts are records instead of
+// XML, numbers in their compact RK form where the spreadsheet application
+// would use it.
 // The sheet mixes what real workbooks hold: integers, styled dates, decimals
 // with a thousands format, shared strings (a few repeated ones and many
 // distinct ones), inline strings, booleans, and formulas with and without a
@@ -299,18 +303,318 @@ void write_sheet(ZipOut& zip, const std::string& part, uint32_t rows, uint32_t c
   zip.end();
 }
 
+// ---- The binary form (.xlsb) ----
+
+// Record framing: type and size as 7-bit groups, low first.
+void put_varint(std::string& out, uint32_t value) {
+  do {
+    uint8_t byte = value & 0x7F;
+    value >>= 7;
+    if (value != 0) byte |= 0x80;
+    out.push_back(static_cast<char>(byte));
+  } while (value != 0);
+}
+
+void put_u16(std::string& out, uint16_t v) {
+  out.push_back(static_cast<char>(v & 0xFF));
+  out.push_back(static_cast<char>(v >> 8));
+}
+
+void put_u32(std::string& out, uint32_t v) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+
+void put_f64(std::string& out, double value) {
+  uint64_t bits = 0;
+  std::memcpy(&bits, &value, sizeof(bits));
+  put_u32(out, static_cast<uint32_t>(bits));
+  put_u32(out, static_cast<uint32_t>(bits >> 32));
+}
+
+// A wide string of ASCII text.
+void put_wide(std::string& out, std::string_view ascii) {
+  put_u32(out, static_cast<uint32_t>(ascii.size()));
+  for (const char c : ascii) put_u16(out, static_cast<uint8_t>(c));
+}
+
+void put_record(std::string& out, uint16_t type, std::string_view data) {
+  put_varint(out, type);
+  put_varint(out, static_cast<uint32_t>(data.size()));
+  out.append(data);
+}
+
+// A number cell in the form the spreadsheet application picks: RK when the
+// value (or 100 times it) is an integer that fits 30 bits, else a double.
+void put_number_cell(std::string& out, std::string& data, uint32_t col, uint32_t style,
+                     double value) {
+  data.clear();
+  put_u32(data, col);
+  put_u32(data, style);
+  for (const bool x100 : {false, true}) {
+    const double scaled = x100 ? value * 100 : value;
+    if (scaled == static_cast<double>(static_cast<int64_t>(scaled)) &&
+        scaled >= -(1 << 29) && scaled < (1 << 29) && (!x100 || scaled / 100 == value)) {
+      const auto integer = static_cast<uint32_t>(static_cast<int32_t>(scaled));
+      put_u32(data, (integer << 2) | 2u | (x100 ? 1u : 0u));
+      put_record(out, 2, data);
+      return;
+    }
+  }
+  put_f64(data, value);
+  put_record(out, 5, data);
+}
+
+// The cell of append_cell in binary form, drawing the same random numbers.
+void put_binary_cell(std::string& out, std::string& data, Random& rnd, uint32_t row, uint32_t col,
+                     uint32_t& distinct_string) {
+  const auto start = [&](uint32_t style) {
+    data.clear();
+    put_u32(data, col);
+    put_u32(data, style);
+  };
+  // A formula "<ref column><row>" followed by an operator on a constant.
+  const auto put_formula = [&](uint16_t ref_col, uint8_t constant, uint8_t op) {
+    put_u16(data, 0);       // flags
+    put_u32(data, 11);      // formula length
+    data.push_back(0x24);   // cell reference
+    put_u32(data, row);
+    put_u16(data, static_cast<uint16_t>(ref_col | 0xC000));
+    data.push_back(0x1E);   // integer
+    put_u16(data, constant);
+    data.push_back(static_cast<char>(op));
+    put_u32(data, 0);       // no extra data
+  };
+  switch (col % 10) {
+    case 0:
+      put_number_cell(out, data, col, 0, row + 1);
+      break;
+    case 1:
+      put_number_cell(out, data, col, 1, 36526 + static_cast<double>(rnd.below(9000)));
+      break;
+    case 2:
+      start(0);
+      put_u32(data, static_cast<uint32_t>(rnd.below(kRepeatedStrings)));
+      put_record(out, 7, data);
+      break;
+    case 3:
+      put_number_cell(out, data, col, 2, static_cast<double>(rnd.below(100000000)) / 100.0);
+      break;
+    case 4:
+      start(0);
+      put_wide(data, "Note " + std::to_string(rnd.below(500)));
+      put_record(out, 6, data);
+      break;
+    case 5:
+      start(0);
+      data.push_back(rnd.below(2) ? 1 : 0);
+      put_record(out, 4, data);
+      break;
+    case 6:
+      start(0);
+      put_f64(data, static_cast<double>(rnd.below(1000000)) / 50.0);
+      put_formula(3, 2, 0x05);  // D*2
+      put_record(out, 9, data);
+      break;
+    case 7:
+      // Binary formula cells always carry their last result.
+      start(0);
+      put_f64(data, row + 2);
+      put_formula(0, 1, 0x03);  // A+1
+      put_record(out, 9, data);
+      break;
+    case 8:
+      start(3);
+      put_f64(data, 40000.0 + static_cast<double>(rnd.below(100000000)) / 86400.0);
+      put_record(out, 5, data);
+      break;
+    default:
+      start(0);
+      put_u32(data, kRepeatedStrings + distinct_string++);
+      put_record(out, 7, data);
+      break;
+  }
+}
+
+void write_binary_sheet(ZipOut& zip, const std::string& part, uint32_t rows, uint32_t cols,
+                        uint32_t& distinct_string) {
+  Random rnd;
+  zip.begin(part);
+  std::string out, data;
+  put_record(out, 129, "");  // begin sheet
+  data.clear();
+  put_u32(data, 0);
+  put_u32(data, rows - 1);
+  put_u32(data, 0);
+  put_u32(data, cols - 1);
+  put_record(out, 148, data);  // dimension
+  put_record(out, 390, "");    // begin column information
+  for (const auto& [col, width] : {std::pair<uint32_t, uint32_t>{0, 2742}, {1, 3200}}) {
+    data.clear();
+    put_u32(data, col);
+    put_u32(data, col);
+    put_u32(data, width);
+    put_u32(data, 0);
+    put_u16(data, 2);  // custom width
+    put_record(out, 60, data);
+  }
+  put_record(out, 391, "");
+  put_record(out, 145, "");  // begin sheet data
+  for (uint32_t r = 0; r < rows; ++r) {
+    data.clear();
+    put_u32(data, r);
+    put_u32(data, 0);
+    put_u16(data, 300);
+    data.append(3, '\0');
+    put_u32(data, 1);  // one column span
+    put_u32(data, 0);
+    put_u32(data, cols - 1);
+    put_record(out, 0, data);
+    for (uint32_t c = 0; c < cols; ++c) put_binary_cell(out, data, rnd, r, c, distinct_string);
+    if (out.size() > (1 << 20)) {
+      zip.write(out);
+      out.clear();
+    }
+  }
+  put_record(out, 146, "");  // end sheet data
+  put_record(out, 130, "");  // end sheet
+  zip.write(out);
+  zip.end();
+}
+
+void write_binary_workbook(ZipOut& zip, uint32_t rows, uint32_t cols, uint32_t sheets) {
+  const std::string ms = "application/vnd.ms-excel.";
+  std::string types =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+      "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+      "<Default Extension=\"bin\" ContentType=\"" + ms + "sheet.binary.macroEnabled.main\"/>"
+      "<Default Extension=\"rels\" "
+      "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+      "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+      "<Override PartName=\"/xl/styles.bin\" ContentType=\"" + ms + "styles\"/>"
+      "<Override PartName=\"/xl/sharedStrings.bin\" ContentType=\"" + ms + "sharedStrings\"/>";
+  for (uint32_t s = 1; s <= sheets; ++s) {
+    types += "<Override PartName=\"/xl/worksheets/sheet" + std::to_string(s) +
+             ".bin\" ContentType=\"" + ms + "worksheet\"/>";
+  }
+  zip.add("[Content_Types].xml", types + "</Types>");
+  zip.add("_rels/.rels",
+          "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+          "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+          "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+          "relationships/officeDocument\" Target=\"xl/workbook.bin\"/></Relationships>");
+
+  std::string workbook, data;
+  put_record(workbook, 131, "");  // begin book
+  data.clear();
+  put_u32(data, 0);
+  put_u32(data, 0);
+  put_wide(data, "");
+  put_record(workbook, 153, data);  // properties: 1900 date system
+  put_record(workbook, 135, "");    // begin views
+  data.clear();
+  for (const uint32_t v : {0u, 0u, 20000u, 12000u, 600u, 0u, 0u}) put_u32(data, v);
+  data.push_back(0x78);
+  put_record(workbook, 158, data);  // the view; active tab 0
+  put_record(workbook, 136, "");
+  put_record(workbook, 143, "");  // begin sheets
+  std::string rels =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+      "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
+  const std::string rel_base =
+      "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+  for (uint32_t s = 1; s <= sheets; ++s) {
+    const std::string n = std::to_string(s);
+    data.clear();
+    put_u32(data, 0);
+    put_u32(data, s);
+    put_wide(data, "rId" + n);
+    put_wide(data, "Sheet" + n);
+    put_record(workbook, 156, data);
+    rels += "<Relationship Id=\"rId" + n + "\" Type=\"" + rel_base +
+            "worksheet\" Target=\"worksheets/sheet" + n + ".bin\"/>";
+  }
+  put_record(workbook, 144, "");
+  put_record(workbook, 132, "");  // end book
+  rels += "<Relationship Id=\"rIdS\" Type=\"" + rel_base + "styles\" Target=\"styles.bin\"/>";
+  rels += "<Relationship Id=\"rIdT\" Type=\"" + rel_base +
+          "sharedStrings\" Target=\"sharedStrings.bin\"/></Relationships>";
+  zip.add("xl/workbook.bin", workbook);
+  zip.add("xl/_rels/workbook.bin.rels", rels);
+
+  // Styles: 0 General, 1 date (id 14), 2 #,##0.00 (id 4), 3 a custom date-time.
+  std::string styles;
+  put_record(styles, 278, "");  // begin style sheet
+  data.clear();
+  put_u32(data, 1);
+  put_record(styles, 615, data);  // begin formats
+  data.clear();
+  put_u16(data, 164);
+  put_wide(data, "yyyy-mm-dd hh:mm");
+  put_record(styles, 44, data);
+  put_record(styles, 616, "");
+  const auto put_xf = [&](uint16_t parent, uint16_t format) {
+    data.clear();
+    put_u16(data, parent);
+    put_u16(data, format);
+    data.append(12, '\0');
+    put_record(styles, 47, data);
+  };
+  put_record(styles, 626, std::string("\x01\0\0\0", 4));  // cell style formats
+  put_xf(0xFFFF, 0);
+  put_record(styles, 627, "");
+  put_record(styles, 617, std::string("\x04\0\0\0", 4));  // cell formats
+  for (const uint16_t format : {0, 14, 4, 164}) put_xf(0, format);
+  put_record(styles, 618, "");
+  put_record(styles, 279, "");
+  zip.add("xl/styles.bin", styles);
+
+  uint32_t distinct_strings = 0;
+  for (uint32_t s = 1; s <= sheets; ++s) {
+    write_binary_sheet(zip, "xl/worksheets/sheet" + std::to_string(s) + ".bin", rows, cols,
+                       distinct_strings);
+  }
+
+  zip.begin("xl/sharedStrings.bin");
+  const uint32_t total = kRepeatedStrings + distinct_strings;
+  std::string chunk;
+  data.clear();
+  put_u32(data, total);
+  put_u32(data, total);
+  put_record(chunk, 159, data);
+  for (uint32_t i = 0; i < total; ++i) {
+    data.assign(1, '\0');
+    put_wide(data, i < kRepeatedStrings
+                       ? "Region " + std::to_string(i)
+                       : "Item " + std::to_string(i - kRepeatedStrings) + " of the catalogue");
+    put_record(chunk, 19, data);
+    if (chunk.size() > (1 << 20)) {
+      zip.write(chunk);
+      chunk.clear();
+    }
+  }
+  put_record(chunk, 160, "");
+  zip.write(chunk);
+  zip.end();
+  zip.finish();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 4) {
-    std::fprintf(stderr, "usage: gen_workbook OUT.xlsx ROWS COLS [--sheets N]\n");
+    std::fprintf(stderr, "usage: gen_workbook OUT.xlsx ROWS COLS [--sheets N] [--xlsb]\n");
     return 2;
   }
   const uint32_t rows = static_cast<uint32_t>(std::strtoul(argv[2], nullptr, 10));
   const uint32_t cols = static_cast<uint32_t>(std::strtoul(argv[3], nullptr, 10));
   uint32_t sheets = 1;
-  if (argc >= 6 && std::string_view(argv[4]) == "--sheets") {
-    sheets = static_cast<uint32_t>(std::strtoul(argv[5], nullptr, 10));
+  bool binary = false;
+  for (int i = 4; i < argc; ++i) {
+    if (std::string_view(argv[i]) == "--sheets" && i + 1 < argc) {
+      sheets = static_cast<uint32_t>(std::strtoul(argv[++i], nullptr, 10));
+    } else if (std::string_view(argv[i]) == "--xlsb") {
+      binary = true;
+    }
   }
   if (rows == 0 || cols == 0 || cols > 16384 || sheets == 0) {
     std::fprintf(stderr, "rows and cols must be positive (cols at most 16384)\n");
@@ -318,11 +622,26 @@ int main(int argc, char** argv) {
   }
 
   ZipOut zip(argv[1]);
-  zip.add("[Content_Types].xml",
-          "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-          "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
-          "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
-          "<Default Extension=\"xml\" ContentType=\"application/xml\"/></Types>");
+  if (binary) {
+    write_binary_workbook(zip, rows, cols, sheets);
+    return 0;
+  }
+  // Other readers (the peers of bench/peers.sh) find the workbook and its
+  // parts by their content types, so every part gets its override.
+  const std::string ml = "application/vnd.openxmlformats-officedocument.spreadsheetml.";
+  std::string types =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+      "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+      "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+      "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+      "<Override PartName=\"/xl/workbook.xml\" ContentType=\"" + ml + "sheet.main+xml\"/>"
+      "<Override PartName=\"/xl/styles.xml\" ContentType=\"" + ml + "styles+xml\"/>"
+      "<Override PartName=\"/xl/sharedStrings.xml\" ContentType=\"" + ml + "sharedStrings+xml\"/>";
+  for (uint32_t s = 1; s <= sheets; ++s) {
+    types += "<Override PartName=\"/xl/worksheets/sheet" + std::to_string(s) +
+             ".xml\" ContentType=\"" + ml + "worksheet+xml\"/>";
+  }
+  zip.add("[Content_Types].xml", types + "</Types>");
   zip.add("_rels/.rels",
           "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
           "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"

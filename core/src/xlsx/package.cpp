@@ -3,6 +3,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "xlsb/workbook_bin.h"
 #include "xlsx/part_reader.h"
 #include "xlsx/relationships.h"
 #include "xlsx/text_rules.h"
@@ -156,6 +157,21 @@ ReadResult<uint32_t> read_workbook_xml(WorkbookPackage& package, const Relations
   return active_tab;
 }
 
+// The binary workbook part: the same sheets, date system and active tab.
+ReadResult<uint32_t> read_workbook_binary(WorkbookPackage& package, const RelationshipMap& rels) {
+  auto source = open_part(package.archive, package.workbook_part);
+  if (!source) return fail(std::move(source).error());
+  auto workbook = read_workbook_bin(*source);
+  if (!workbook) return fail(std::move(workbook).error());
+  for (BinarySheet& sheet : workbook->sheets) {
+    const auto part = rels.find(sheet.relationship_id);
+    if (part == rels.end()) return fail(ReadError::parse("no part for " + sheet.relationship_id));
+    package.sheets.push_back({std::move(sheet.name), part->second, sheet.visibility, 0});
+  }
+  package.date1904 = workbook->date1904;
+  return workbook->active_tab;
+}
+
 }  // namespace
 
 ReadResult<WorkbookPackage> open_package(const std::string& path) {
@@ -179,10 +195,8 @@ ReadResult<WorkbookPackage> open_package(const std::string& path) {
   if (!rels) return fail(std::move(rels).error());
 
   package.binary = ends_with(lower_case(package.workbook_part), ".bin");
-  if (package.binary) {
-    return fail(ReadError::parse("binary workbooks (.xlsb) cannot be read yet"));
-  }
-  auto active_tab = read_workbook_xml(package, *rels);
+  auto active_tab = package.binary ? read_workbook_binary(package, *rels)
+                                   : read_workbook_xml(package, *rels);
   if (!active_tab) return fail(std::move(active_tab).error());
 
   for (SheetEntry& sheet : package.sheets) {

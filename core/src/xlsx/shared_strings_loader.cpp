@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "util/utf8.h"
+#include "xlsb/shared_strings_bin.h"
 #include "xlsx/part_reader.h"
 #include "xlsx/text_rules.h"
 #include "xml/xml_tokenizer.h"
@@ -81,7 +82,14 @@ ReadResult<void> load_xml_strings(EntrySource& source, SharedStringPool& pool) {
         if (collecting) current.append(event.text);
         break;
       case xml::EventType::EntityRef:
-        if (collecting) LUMACEL_TRY(resolve_entity(event.name, current));
+        if (collecting) {
+          auto resolved = resolve_entity(event.name, current);
+          if (!resolved) {
+            // The strings finished before the failure stay readable.
+            if (!batch_lengths.empty()) pool.append_batch(batch_bytes, batch_lengths);
+            return resolved;
+          }
+        }
         break;
       case xml::EventType::EndOfInput:
         if (!batch_lengths.empty()) pool.append_batch(batch_bytes, batch_lengths);
@@ -97,6 +105,15 @@ ReadResult<void> load_xml_strings(EntrySource& source, SharedStringPool& pool) {
   }
 }
 
+// Parses the binary shared-string part into the pool; the strings read
+// before the end (or a failure) go to the pool as the last batch.
+ReadResult<void> load_binary_strings(EntrySource& source, SharedStringPool& pool) {
+  StringBatch batch;
+  auto result = read_shared_strings_bin(source, batch, pool);
+  if (!batch.lengths.empty()) pool.append_batch(batch.bytes, batch.lengths);
+  return result;
+}
+
 ReadResult<void> run_loader(const LoaderInput& input, SharedStringPool& pool) {
   if (!input.part) return {};
   if (!pool.wait_for_demand()) return {};
@@ -104,8 +121,7 @@ ReadResult<void> run_loader(const LoaderInput& input, SharedStringPool& pool) {
   if (!archive) return fail(std::move(archive).error());
   auto source = open_part(*archive, *input.part);
   if (!source) return {};  // an unreadable part leaves the table empty, not failed
-  if (input.binary) return fail(ReadError::parse("binary shared strings cannot be read yet"));
-  return load_xml_strings(*source, pool);
+  return input.binary ? load_binary_strings(*source, pool) : load_xml_strings(*source, pool);
 }
 
 }  // namespace

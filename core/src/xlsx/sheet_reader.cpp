@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "util/utf8.h"
+#include "xlsb/sheet_bin.h"
 #include "xlsx/cell_text.h"
 #include "xlsx/part_reader.h"
 #include "xlsx/text_rules.h"
@@ -442,7 +443,7 @@ ReadResult<void> read_sheet(const WorkbookPackage& package, uint32_t sheet_index
   const SheetEntry& sheet = package.sheets[sheet_index];
   auto source = open_part(package.archive, sheet.part, &bytes_done);
   if (!source) return fail(std::move(source).error());
-  if (package.binary) return fail(ReadError::parse("binary worksheets cannot be read yet"));
+  if (package.binary) return read_sheet_bin(*source, writer, cancelled);
   xml::Tokenizer tokenizer(*source, kLargePartBuffer);
   SheetParser parser(writer, cancelled);
   return parser.run(tokenizer);

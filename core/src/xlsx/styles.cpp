@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "xlsb/styles_bin.h"
 #include "xlsx/part_reader.h"
 #include "xlsx/text_rules.h"
 
@@ -11,7 +12,9 @@ ReadResult<StyleTable> read_styles(const WorkbookPackage& package) {
   StyleTable table;
   if (!package.styles_part) return table;
   if (package.binary) {
-    return fail(ReadError::parse("binary style parts cannot be read yet"));
+    auto source = open_part(package.archive, *package.styles_part);
+    if (!source) return fail(std::move(source).error());
+    return read_styles_bin(*source);
   }
   bool in_cell_xfs = false;
   auto read = visit_elements(

@@ -4,6 +4,7 @@
 
 #include "support/temp_file.h"
 #include "support/workbook_builder.h"
+#include "support/xlsb_writer.h"
 #include "support/zip_writer.h"
 #include "xlsx/relationships.h"
 #include "xlsx/styles.h"
@@ -130,12 +131,19 @@ TEST(OpenPackage, FindsTheWorkbookPart) {
     EXPECT_EQ(package->workbook_part, "xl/workbook2.xml");
     EXPECT_EQ(package->sheets.size(), 1u);
   }
-  // Only a binary workbook part: recognised as binary, refused for now.
+  // Only a binary workbook part: recognised as binary and read as such.
   {
     testing::ZipWriter zip;
-    zip.add("xl/workbook.bin", "binary", testing::Compression::Deflate);
+    zip.add("xl/workbook.bin", testing::XlsbBuilder().sheet("S", "").workbook_part(),
+            testing::Compression::Deflate);
     zip.add("xl/_rels/workbook.bin.rels", sheet_rels, testing::Compression::Deflate);
-    EXPECT_EQ(open_error(zip.finish()), "parse: binary workbooks (.xlsb) cannot be read yet");
+    auto package = open_bytes(zip.finish());
+    ASSERT_TRUE(package) << package.error().text();
+    EXPECT_TRUE(package->binary);
+    EXPECT_EQ(package->workbook_part, "xl/workbook.bin");
+    ASSERT_EQ(package->sheets.size(), 1u);
+    EXPECT_EQ(package->sheets[0].name, "S");
+    EXPECT_EQ(package->sheets[0].part, "xl/worksheets/sheet1.xml");
   }
 }
 

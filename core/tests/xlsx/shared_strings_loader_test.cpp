@@ -74,8 +74,9 @@ TEST(SharedStringsLoader, KeepsStringsBeforeAFailure) {
       "xl/sharedStrings.xml", sst("<si><t>one</t></si><si><t>&bogus;</t></si>")).build());
   ASSERT_FALSE(loaded.result);
   EXPECT_EQ(loaded.result.error().text(), "parse: xml: bad entity: bogus");
-  // The failing string was never finished; the one before it was handed over.
-  EXPECT_EQ(loaded.strings->pool().total(), 0u);
+  // The failing string was never finished; the one before it stays readable.
+  EXPECT_EQ(loaded.strings->pool().total(), 1u);
+  EXPECT_EQ(loaded.strings->pool().get(0), "one");
 }
 
 TEST(SharedStringsLoader, LoadsOnlyAsFarAsDemanded) {

@@ -1,0 +1,31 @@
+// Fixed-width little-endian field decoding for binary workbook records.
+// Callers check that offset + width fits the span before reading.
+#pragma once
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+namespace lumacel::xlsb {
+
+inline uint16_t load_u16(std::span<const uint8_t> bytes, size_t offset) {
+  return static_cast<uint16_t>(bytes[offset] | (bytes[offset + 1] << 8));
+}
+
+inline uint32_t load_u32(std::span<const uint8_t> bytes, size_t offset) {
+  return static_cast<uint32_t>(bytes[offset]) | (static_cast<uint32_t>(bytes[offset + 1]) << 8) |
+         (static_cast<uint32_t>(bytes[offset + 2]) << 16) |
+         (static_cast<uint32_t>(bytes[offset + 3]) << 24);
+}
+
+inline uint64_t load_u64(std::span<const uint8_t> bytes, size_t offset) {
+  return static_cast<uint64_t>(load_u32(bytes, offset)) |
+         (static_cast<uint64_t>(load_u32(bytes, offset + 4)) << 32);
+}
+
+inline double load_f64(std::span<const uint8_t> bytes, size_t offset) {
+  return std::bit_cast<double>(load_u64(bytes, offset));
+}
+
+}  // namespace lumacel::xlsb

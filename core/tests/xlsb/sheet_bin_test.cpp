@@ -1,0 +1,220 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "loaded_sheet.h"
+
+namespace lumacel {
+namespace {
+
+namespace w = testing::xlsb;
+using testing::load_records;
+using testing::XlsbBuilder;
+
+std::string load_error(const std::string& records) { return load_records(records).error; }
+
+TEST(ReadSheetBin, DecodesTheFourRkForms) {
+  const struct {
+    uint32_t rk;
+    double value;
+  } cases[] = {
+      {0x00000196, 101},         // integer
+      {0x00000197, 1.01},        // integer / 100
+      {0x3FF00000, 1.0},         // top of a double
+      {0x3FF00001, 0.01},        // top of a double / 100
+      {0xFFFFFFFE, -1},          // negative integer: arithmetic shift
+      {0xC0240000, -10.0},       // negative double
+  };
+  std::string records = w::row(0);
+  for (uint32_t i = 0; i < std::size(cases); ++i) {
+    records += w::cell(w::kRk, i, 0, w::u32(cases[i].rk));
+  }
+  const auto sheet = load_records(records);
+  ASSERT_EQ(sheet.error, "");
+  for (uint32_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_EQ(sheet.cell(0, i).cell_tag(), CellTag::Number) << i;
+    EXPECT_EQ(sheet.cell(0, i).number, cases[i].value) << std::hex << cases[i].rk;
+  }
+}
+
+TEST(ReadSheetBin, StoresEveryKindOfCell) {
+  const std::string records =
+      w::row(0) +
+      w::cell(w::kNumber, 0, 7, w::f64(1.5)) +
+      w::cell(w::kSharedString, 1, 0, w::u32(12)) +
+      w::cell(w::kText, 2, 0, w::wide("a_x000D_b \xE2\x82\xAC\xF0\x9F\x98\x80")) +
+      w::cell(w::kRichText, 3, 0, w::u8(1) + w::wide("rich") + w::u32(1) + w::u32(0x00020000)) +
+      w::cell(w::kBool, 4, 0, w::u8(1)) +
+      w::cell(w::kBool, 5, 0, w::u8(0)) +
+      w::cell(w::kError, 6, 0, w::u8(0x2A)) +
+      w::cell(w::kError, 7, 0, w::u8(0x2C)) +
+      w::cell(w::kBlank, 8, 3, "") +
+      // Formula cells: the cached value, then flags and the formula itself.
+      w::cell(w::kFormulaNumber, 9, 0, w::f64(-2.25) + w::u16(0) + w::u32(3) + "abc") +
+      w::cell(w::kFormulaText, 10, 0, w::wide("") + w::u16(0) + w::u32(0)) +
+      w::cell(w::kFormulaBool, 11, 0, w::u8(1) + w::u16(0) + w::u32(0)) +
+      w::cell(w::kFormulaError, 12, 0, w::u8(0x07) + w::u16(0) + w::u32(0)) +
+      // Style flags in the high byte do not count; unpaired surrogates become U+FFFD.
+      w::cell(w::kText, 13, 0x0300FFFF, w::wide_units(u"x\xD800y\xDC00")) +
+      w::cell(w::kNumber, 14, 0, w::f64(std::numeric_limits<double>::infinity()));
+  const auto sheet = load_records(records);
+  ASSERT_EQ(sheet.error, "");
+  EXPECT_EQ(sheet.cell(0, 0).number, 1.5);
+  EXPECT_EQ(sheet.cell(0, 0).style, 7);
+  EXPECT_EQ(sheet.cell(0, 1).cell_tag(), CellTag::SharedString);
+  EXPECT_EQ(sheet.cell(0, 1).index, 12u);
+  EXPECT_EQ(sheet.pooled(0, 2), "a_x000D_b \xE2\x82\xAC\xF0\x9F\x98\x80");  // no escape decoding
+  EXPECT_EQ(sheet.pooled(0, 3), "rich");
+  EXPECT_EQ(sheet.cell(0, 4).cell_tag(), CellTag::Bool);
+  EXPECT_EQ(sheet.cell(0, 4).byte, 1);
+  EXPECT_EQ(sheet.cell(0, 5).byte, 0);
+  EXPECT_EQ(sheet.cell(0, 6).cell_tag(), CellTag::Error);
+  EXPECT_EQ(sheet.cell(0, 6).byte, static_cast<uint8_t>(ErrorCode::NA));
+  EXPECT_EQ(sheet.pooled(0, 7), "#ERROR 0x2c");
+  EXPECT_EQ(sheet.cell(0, 8).cell_tag(), CellTag::Empty);
+  EXPECT_EQ(sheet.cell(0, 9).number, -2.25);
+  EXPECT_EQ(sheet.cell(0, 10).cell_tag(), CellTag::PooledString);
+  EXPECT_EQ(sheet.pooled(0, 10), "");
+  EXPECT_EQ(sheet.cell(0, 11).byte, 1);
+  EXPECT_EQ(sheet.cell(0, 12).byte, static_cast<uint8_t>(ErrorCode::Div0));
+  EXPECT_EQ(sheet.pooled(0, 13), "x\xEF\xBF\xBDy\xEF\xBF\xBD");
+  EXPECT_EQ(sheet.cell(0, 13).style, 0xFFFF);
+  EXPECT_EQ(sheet.cell(0, 14).number, std::numeric_limits<double>::infinity());
+}
+
+TEST(ReadSheetBin, MapsEveryErrorByte) {
+  const uint8_t bytes[] = {0x00, 0x07, 0x0F, 0x17, 0x1D, 0x24, 0x2A, 0x2B};
+  std::string records = w::row(0);
+  for (uint32_t i = 0; i < std::size(bytes); ++i) {
+    records += w::cell(w::kError, i, 0, w::u8(bytes[i]));
+  }
+  records += w::cell(w::kError, 8, 0, w::u8(0xFF));
+  const auto sheet = load_records(records);
+  ASSERT_EQ(sheet.error, "");
+  for (uint32_t i = 0; i < std::size(bytes); ++i) EXPECT_EQ(sheet.cell(0, i).byte, i) << i;
+  EXPECT_EQ(sheet.pooled(0, 8), "#ERROR 0xff");
+}
+
+TEST(ReadSheetBin, RefusesBadRecordsWithTheirTexts) {
+  const std::string short_text = "parse: xlsb record is too short";
+  const struct {
+    const char* name;
+    std::string records;
+    std::string error;
+  } cases[] = {
+      {"row out of range", w::row(1'048'576), "parse: row 1048576 is out of range"},
+      {"short row header", w::record(w::kRow, "abc"), short_text},
+      {"cell before any row", w::cell(w::kNumber, 0, 0, w::f64(1)), "parse: cell before any row"},
+      {"column out of range", w::row(0) + w::cell(w::kNumber, 16'384, 0, w::f64(1)),
+       "parse: column 16384 is out of range"},
+      {"style index too large", w::row(0) + w::cell(w::kNumber, 0, 0x00010000, w::f64(1)),
+       "parse: style index too large"},
+      {"cell without column", w::row(0) + w::record(w::kNumber, "abc"), short_text},
+      {"cell without style", w::row(0) + w::record(w::kNumber, w::u32(0) + "abc"), short_text},
+      {"bool of 8 bytes", w::row(0) + w::cell(w::kBool, 0, 0, ""), short_text},
+      {"error of 8 bytes", w::row(0) + w::cell(w::kFormulaError, 0, 0, ""), short_text},
+      {"short rk", w::row(0) + w::cell(w::kRk, 0, 0, "abc"), short_text},
+      {"short number", w::row(0) + w::cell(w::kFormulaNumber, 0, 0, "1234567"), short_text},
+      {"short string index", w::row(0) + w::cell(w::kSharedString, 0, 0, "ab"), short_text},
+      {"text past the record", w::row(0) + w::cell(w::kText, 0, 0, w::u32(3) + "abcd"),
+       short_text},
+      {"absent text", w::row(0) + w::cell(w::kText, 0, 0, w::absent_wide()), short_text},
+      {"rich text without flag", w::row(0) + w::cell(w::kRichText, 0, 0, ""), short_text},
+      {"column info of 14 bytes",
+       w::record(w::kColumnInfo, w::u32(0) + w::u32(3) + w::u32(256) + "ab"), short_text},
+      {"column info of 7 bytes", w::record(w::kColumnInfo, "1234567"), short_text},
+  };
+  for (const auto& c : cases) EXPECT_EQ(load_error(c.records), c.error) << c.name;
+}
+
+TEST(ReadSheetBin, ReportsRowsHiddenRowsColumnsAndWidths) {
+  const std::string records =
+      w::column_info(0, 2, 0, true) + w::column_info(4, 4, 3200, false) +
+      w::column_info(3, 16'384, 256, true) +  // past the last column: ignored
+      w::column_info(6, 5, 256, true) +       // last before first: ignored
+      w::record(w::kColumnInfo, w::u32(9) + w::u32(2)) +  // ignored before its length counts
+      w::record(w::kSheetDimension, w::u32(0) + w::u32(999'999) + w::u32(0) + w::u32(9)) +
+      w::row(1, true) + w::row(2, true) + w::cell(w::kNumber, 0, 0, w::f64(3)) +
+      w::record(w::kRow, w::u32(5)) +  // a short header: no flags, not hidden
+      w::cell(w::kNumber, 1, 0, w::f64(6));
+  const auto sheet = load_records(records);
+  ASSERT_EQ(sheet.error, "");
+  EXPECT_EQ(sheet.cell(2, 0).number, 3);
+  EXPECT_EQ(sheet.cell(5, 1).number, 6);
+  EXPECT_EQ(sheet.state->rows_seen.load(), 6u);
+  EXPECT_EQ(sheet.state->declared_rows.load(), 0u);
+  const auto access = sheet.state->read_store();
+  const SheetStore& store = *access;
+  EXPECT_EQ(store.hidden_rows(), (std::vector<uint32_t>{1, 2}));
+  EXPECT_EQ(store.hidden_cols(), (std::vector<uint32_t>{0, 1, 2}));
+  ASSERT_EQ(store.col_widths().size(), 2u);
+  EXPECT_EQ(store.col_widths()[0].first, 0u);
+  EXPECT_EQ(store.col_widths()[0].width, 0.0f);
+  EXPECT_EQ(store.col_widths()[1].first, 4u);
+  EXPECT_EQ(store.col_widths()[1].last, 4u);
+  EXPECT_EQ(store.col_widths()[1].width, 12.5f);
+}
+
+TEST(ReadSheetBin, StopsAtTheEndOfSheetDataOrOfThePart) {
+  // Records after the end of the sheet data are never read.
+  const std::string after_end = w::row(0) + w::cell(w::kNumber, 0, 0, w::f64(1)) +
+                                w::record(w::kEndSheetData, "") + w::record(w::kRow, "x");
+  const auto sheet = load_records(after_end);
+  EXPECT_EQ(sheet.error, "");
+  EXPECT_EQ(sheet.cell(0, 0).number, 1);
+  EXPECT_EQ(sheet.state->rows_seen.load(), 1u);
+
+  // A part that just ends finishes its last row; one cut inside a record
+  // fails.
+  const std::string whole = w::row(3) + w::cell(w::kNumber, 0, 0, w::f64(4));
+  const auto ended = testing::load_package(
+      XlsbBuilder().sheet("S", "").part("xl/worksheets/sheet1.bin", whole).build());
+  EXPECT_EQ(ended.error, "");
+  EXPECT_EQ(ended.cell(3, 0).number, 4);
+  EXPECT_EQ(ended.state->rows_seen.load(), 4u);
+  const std::string cut = whole + std::string("\x05\x90", 2);
+  EXPECT_EQ(testing::load_package(
+                XlsbBuilder().sheet("S", "").part("xl/worksheets/sheet1.bin", cut).build())
+                .error,
+            "parse: xlsb record is too short");
+}
+
+TEST(ReadSheetBin, StopsAtTheNextRowHeaderWhenCancelled) {
+  std::string records;
+  for (uint32_t r = 0; r < 100; ++r) records += w::row(r) + w::cell(w::kRk, 0, 0, w::u32(6));
+  const auto sheet = load_records(records, true);
+  EXPECT_EQ(sheet.error, "cancelled");
+  EXPECT_EQ(sheet.state->rows_seen.load(), 0u);  // the first row was never finished
+}
+
+TEST(ReadSheetBin, CountsEveryByteAndFlushesInBatches) {
+  std::string records;
+  for (uint32_t r = 0; r < 30'000; ++r) {
+    records += w::row(r) + w::cell(w::kRk, 0, 0, w::u32((r << 2) | 2)) +
+               w::cell(w::kText, 1, 0, w::wide("t" + std::to_string(r % 7)));
+  }
+  const std::string bytes = XlsbBuilder().sheet("S", records).build();
+  const testing::TempFile file(bytes, ".xlsb");
+  auto package = open_package(file.path());
+  ASSERT_TRUE(package) << package.error().text();
+  const auto sheet = testing::load_sheet(*package, 0);
+  ASSERT_EQ(sheet.error, "");
+  EXPECT_EQ(sheet.state->bytes_done.load(), package->sheets[0].part_size);
+  EXPECT_EQ(sheet.state->rows_seen.load(), 30'000u);
+  EXPECT_EQ(sheet.cell(29'999, 0).number, 29'999);
+  EXPECT_EQ(sheet.pooled(29'999, 1), "t" + std::to_string(29'999 % 7));
+  // Repeated texts share one pooled string.
+  EXPECT_EQ(sheet.cell(7, 1).index, sheet.cell(0, 1).index);
+  EXPECT_NE(sheet.cell(1, 1).index, sheet.cell(0, 1).index);
+  EXPECT_EQ(sheet.state->read_store()->strings().size(), 7u);
+}
+
+TEST(ReadSheetBin, OutOfOrderRowsEndTheLoadThroughTheStore) {
+  const std::string records = w::row(20'000) + w::cell(w::kNumber, 0, 0, w::f64(1)) + w::row(2) +
+                              w::cell(w::kNumber, 0, 0, w::f64(2));
+  EXPECT_EQ(load_error(records), "parse: rows out of order");
+}
+
+}  // namespace
+}  // namespace lumacel
