@@ -5,7 +5,7 @@
 
 #include "cfb/chain.h"
 #include "cfb/entry_name.h"
-#include "cfb/little_endian.h"
+#include "util/little_endian.h"
 
 namespace lumacel::cfb {
 
@@ -114,7 +114,7 @@ Result<std::vector<uint32_t>, std::string> CompoundFile::load_mini_fat(
     return fail("mini FAT: " + std::move(read).error());
   }
   std::vector<uint32_t> mini_fat(static_cast<size_t>(entries));
-  for (size_t i = 0; i < mini_fat.size(); ++i) mini_fat[i] = le32(bytes, 4 * i);
+  for (size_t i = 0; i < mini_fat.size(); ++i) mini_fat[i] = load_u32(bytes, 4 * i);
   return mini_fat;
 }
 

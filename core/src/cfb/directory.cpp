@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "cfb/little_endian.h"
+#include "util/little_endian.h"
 
 namespace lumacel::cfb {
 
@@ -13,10 +13,10 @@ constexpr size_t kNameBytes = 64;
 std::u16string parse_name(std::span<const uint8_t> bytes) {
   // The stored length counts bytes including the terminating NUL; damaged
   // files give any value, so the name ends at the first NUL or at 32 units.
-  const size_t length_units = std::min<size_t>(le16(bytes, kNameBytes) / 2, kNameBytes / 2);
+  const size_t length_units = std::min<size_t>(load_u16(bytes, kNameBytes) / 2, kNameBytes / 2);
   std::u16string name;
   for (size_t i = 0; i < length_units; ++i) {
-    const auto unit = static_cast<char16_t>(le16(bytes, 2 * i));
+    const auto unit = static_cast<char16_t>(load_u16(bytes, 2 * i));
     if (unit == 0) break;
     name.push_back(unit);
   }
@@ -59,11 +59,11 @@ DirectoryEntry parse_entry(std::span<const uint8_t> bytes, uint16_t major_versio
   DirectoryEntry entry;
   entry.name = parse_name(bytes);
   entry.type = bytes[66];
-  entry.left = le32(bytes, 68);
-  entry.right = le32(bytes, 72);
-  entry.child = le32(bytes, 76);
-  entry.start_sector = le32(bytes, 116);
-  entry.size = le64(bytes, 120);
+  entry.left = load_u32(bytes, 68);
+  entry.right = load_u32(bytes, 72);
+  entry.child = load_u32(bytes, 76);
+  entry.start_sector = load_u32(bytes, 116);
+  entry.size = load_u64(bytes, 120);
   if (major_version == 3) entry.size &= 0xFFFFFFFFu;
   return entry;
 }

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "cfb/chain.h"
-#include "cfb/little_endian.h"
+#include "util/little_endian.h"
 
 namespace lumacel::cfb {
 
@@ -49,9 +49,9 @@ Result<std::vector<uint32_t>, std::string> fat_sector_list(const ByteSource& sou
     const uint32_t one[] = {next};
     LUMACEL_TRY(table.read_sectors(source, one, buffer));
     for (uint32_t j = 0; j < per_sector && list.size() < wanted; ++j) {
-      LUMACEL_TRY(add(le32(buffer, 4 * j)));
+      LUMACEL_TRY(add(load_u32(buffer, 4 * j)));
     }
-    next = le32(buffer, 4 * per_sector);
+    next = load_u32(buffer, 4 * per_sector);
   }
   return list;
 }
@@ -82,7 +82,7 @@ Result<SectorTable, std::string> SectorTable::load(const ByteSource& source,
   std::vector<uint8_t> bytes(static_cast<size_t>(entries) * 4);
   LUMACEL_TRY(table.read_sectors(source, fat_sectors, bytes));
   table.fat_.resize(static_cast<size_t>(entries));
-  for (size_t i = 0; i < table.fat_.size(); ++i) table.fat_[i] = le32(bytes, 4 * i);
+  for (size_t i = 0; i < table.fat_.size(); ++i) table.fat_[i] = load_u32(bytes, 4 * i);
   return table;
 }
 

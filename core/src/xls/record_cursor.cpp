@@ -1,11 +1,10 @@
 #include "xls/record_cursor.h"
 
-#include "cfb/little_endian.h"
+#include "util/little_endian.h"
 #include "xls/record_ids.h"
 
 namespace lumacel::xls {
 
-using cfb::le16;
 
 RecordCursor::RecordCursor(std::span<const uint8_t> stream, uint64_t start)
     : stream_(stream), at_(start) {}
@@ -13,8 +12,8 @@ RecordCursor::RecordCursor(std::span<const uint8_t> stream, uint64_t start)
 std::optional<BiffRecord> RecordCursor::peek() const {
   if (at_ >= stream_.size()) return std::nullopt;
   if (stream_.size() - at_ < 4) return std::nullopt;
-  const uint16_t id = le16(stream_, at_);
-  const uint16_t length = le16(stream_, at_ + 2);
+  const uint16_t id = load_u16(stream_, at_);
+  const uint16_t length = load_u16(stream_, at_ + 2);
   if (stream_.size() - at_ - 4 < length) return std::nullopt;
   return BiffRecord{id, at_, stream_.subspan(at_ + 4, length)};
 }

@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "cfb/little_endian.h"
+#include "util/little_endian.h"
 #include "xls/cell_values.h"
 #include "xls/piece_reader.h"
 #include "xls/record_cursor.h"
@@ -14,9 +14,6 @@
 namespace lumacel::xls {
 namespace {
 
-using cfb::le16;
-using cfb::le32;
-using cfb::le64;
 
 // Where a formula with a text result waits for its STRING record.
 struct PendingText {
@@ -70,7 +67,7 @@ std::string SheetBuilder::cell_text(std::vector<std::span<const uint8_t>> pieces
   }
   const std::span<const uint8_t> d = pieces.front();
   if (d.size() < 2) return text;
-  const size_t count = std::min<size_t>(le16(d, 0), d.size() - 2);
+  const size_t count = std::min<size_t>(load_u16(d, 0), d.size() - 2);
   decoder_.append(text, d.subspan(2, count));
   return text;
 }
@@ -78,8 +75,8 @@ std::string SheetBuilder::cell_text(std::vector<std::span<const uint8_t>> pieces
 void SheetBuilder::on_formula(std::span<const uint8_t> d, uint32_t row, uint16_t col,
                               uint16_t xf) {
   if (d.size() < 14) return;
-  if (le16(d, 12) != 0xFFFF) {
-    add_number(row, col, xf, std::bit_cast<double>(le64(d, 6)));
+  if (load_u16(d, 12) != 0xFFFF) {
+    add_number(row, col, xf, std::bit_cast<double>(load_u64(d, 6)));
     return;
   }
   switch (d[6]) {
@@ -111,15 +108,15 @@ void SheetBuilder::on_record(const BiffRecord& rec, RecordCursor& cursor) {
   // A cell record ends the wait of a text formula whose STRING never came.
   pending_.reset();
   if (d.size() < 6) return;
-  const uint32_t row = le16(d, 0);
-  const uint16_t col = le16(d, 2);
-  const uint16_t xf = le16(d, 4);
+  const uint32_t row = load_u16(d, 0);
+  const uint16_t col = load_u16(d, 2);
+  const uint16_t xf = load_u16(d, 4);
   switch (rec.id) {
     case record::kNumber:
-      if (d.size() >= 14) add_number(row, col, xf, std::bit_cast<double>(le64(d, 6)));
+      if (d.size() >= 14) add_number(row, col, xf, std::bit_cast<double>(load_u64(d, 6)));
       break;
     case record::kRk:
-      if (d.size() >= 10) add_number(row, col, xf, decode_rk(le32(d, 6)));
+      if (d.size() >= 10) add_number(row, col, xf, decode_rk(load_u32(d, 6)));
       break;
     case record::kMulRk: {
       // Row, first column, then (XF, RK) pairs, then the last column.
@@ -128,12 +125,12 @@ void SheetBuilder::on_record(const BiffRecord& rec, RecordCursor& cursor) {
         const size_t at = 4 + i * 6;
         const uint32_t c = uint32_t{col} + static_cast<uint32_t>(i);
         if (c > 0xFFFF) break;
-        add_number(row, static_cast<uint16_t>(c), le16(d, at), decode_rk(le32(d, at + 2)));
+        add_number(row, static_cast<uint16_t>(c), load_u16(d, at), decode_rk(load_u32(d, at + 2)));
       }
       break;
     }
     case record::kLabelSst:
-      if (d.size() >= 10) cells_.push_back(RangeCell::string(row, col, le32(d, 6), false));
+      if (d.size() >= 10) cells_.push_back(RangeCell::string(row, col, load_u32(d, 6), false));
       break;
     case record::kLabel:
     case record::kRString: {

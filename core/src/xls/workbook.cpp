@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "cfb/compound_file.h"
-#include "cfb/little_endian.h"
+#include "util/little_endian.h"
 #include "io/file_handle.h"
 #include "xls/record_ids.h"
 #include "xls/sheet_cells.h"
@@ -28,7 +28,7 @@ bool has_compound_signature(std::span<const uint8_t> head) {
 
 std::string not_compound_text(std::span<const uint8_t> head) {
   if (head.size() >= 2) {
-    const uint16_t id = cfb::le16(head, 0);
+    const uint16_t id = load_u16(head, 0);
     if (std::string old = old_biff_error(id); !old.empty()) return old;
     if (id == record::kBof) {
       return "a bare BIFF stream without its compound file is not supported";

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <map>
 
-#include "cfb/little_endian.h"
+#include "util/little_endian.h"
 #include "xls/date_formats.h"
 #include "xls/piece_reader.h"
 #include "xls/record_cursor.h"
@@ -12,8 +12,6 @@
 namespace lumacel::xls {
 namespace {
 
-using cfb::le16;
-using cfb::le32;
 
 // Excel 95 text waits for the CODEPAGE record, which may come after it.
 struct ByteText {
@@ -43,7 +41,7 @@ SheetType type_of(uint8_t type) {
 ByteText byte_text(std::span<const uint8_t> data, size_t at, bool long_count) {
   const size_t count_width = long_count ? 2 : 1;
   if (data.size() < at + count_width) return {};
-  const size_t count = long_count ? le16(data, at) : data[at];
+  const size_t count = long_count ? load_u16(data, at) : data[at];
   const size_t start = at + count_width;
   return {data.subspan(start, std::min(count, data.size() - start))};
 }
@@ -94,7 +92,7 @@ std::vector<std::string> read_shared_strings(std::vector<std::span<const uint8_t
 Result<WorkbookGlobals, std::string> read_globals(std::span<const uint8_t> stream,
                                                   bool book_stream) {
   if (stream.size() >= 2) {
-    const uint16_t first_id = le16(stream, 0);
+    const uint16_t first_id = load_u16(stream, 0);
     if (std::string old = old_biff_error(first_id); !old.empty()) return fail(old);
     if (first_id != record::kBof) {
       return fail(std::string("workbook stream does not start with a BOF record"));
@@ -106,7 +104,7 @@ Result<WorkbookGlobals, std::string> read_globals(std::span<const uint8_t> strea
   if (bof->data.size() < 4) return fail(std::string("BOF record is too short"));
 
   WorkbookGlobals globals;
-  const uint16_t version = le16(bof->data, 0);
+  const uint16_t version = load_u16(bof->data, 0);
   if (version == record::kVersionBiff8) {
     globals.version = BiffVersion::Biff8;
   } else if (version == record::kVersionBiff5) {
@@ -130,15 +128,15 @@ Result<WorkbookGlobals, std::string> read_globals(std::span<const uint8_t> strea
         globals.encrypted = true;
         return globals;
       case record::kCodePage:
-        if (d.size() >= 2) globals.code_page = le16(d, 0);
+        if (d.size() >= 2) globals.code_page = load_u16(d, 0);
         break;
       case record::kDateMode:
-        if (d.size() >= 2) globals.date1904 = le16(d, 0) == 1;
+        if (d.size() >= 2) globals.date1904 = load_u16(d, 0) == 1;
         break;
       case record::kBoundSheet: {
         if (d.size() < 6) break;
         PendingSheet sheet;
-        sheet.meta.offset = le32(d, 0);
+        sheet.meta.offset = load_u32(d, 0);
         sheet.meta.visibility = visibility_of(d[4]);
         sheet.meta.type = type_of(d[5]);
         if (biff8) {
@@ -151,7 +149,7 @@ Result<WorkbookGlobals, std::string> read_globals(std::span<const uint8_t> strea
       }
       case record::kFormat: {
         if (d.size() < 2) break;
-        const uint16_t id = le16(d, 0);
+        const uint16_t id = load_u16(d, 0);
         if (biff8) {
           codes[id] = unicode_text(d, 2, true);
         } else {
@@ -161,7 +159,7 @@ Result<WorkbookGlobals, std::string> read_globals(std::span<const uint8_t> strea
       }
       case record::kXf:
         // The format id follows the font index, in both versions.
-        xf_formats.push_back(d.size() >= 4 ? le16(d, 2) : 0);
+        xf_formats.push_back(d.size() >= 4 ? load_u16(d, 2) : 0);
         break;
       case record::kSst:
         if (biff8) shared = read_shared_strings(cursor.take_continues(*rec));

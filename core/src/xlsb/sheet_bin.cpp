@@ -3,7 +3,7 @@
 #include <string>
 
 #include "xlsb/cell_values.h"
-#include "xlsb/little_endian.h"
+#include "util/little_endian.h"
 #include "xlsb/record_reader.h"
 #include "xlsb/recent_texts.h"
 #include "xlsb/record_types.h"
@@ -15,7 +15,6 @@ namespace lumacel {
 namespace {
 
 namespace type = xlsb::record_type;
-using xlsb::load_u32;
 using xlsb::record_too_short;
 
 constexpr uint32_t kLastRow = 1'048'575;
@@ -89,7 +88,7 @@ class BinarySheetParser {
       case type::kNumberCell:
       case type::kFormulaNumber:
         if (data.size() < 16) return fail(record_too_short());
-        value = CellValue::number(xlsb::load_f64(data, 8));
+        value = CellValue::number(load_f64(data, 8));
         break;
       case type::kSharedStringCell:
         if (data.size() < 12) return fail(record_too_short());

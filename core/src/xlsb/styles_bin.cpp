@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "xlsb/little_endian.h"
+#include "util/little_endian.h"
 #include "xlsb/record_reader.h"
 #include "xlsb/record_types.h"
 #include "xlsb/wide_string.h"
@@ -24,7 +24,7 @@ ReadResult<StyleTable> read_styles_bin(xml::Source& source) {
         if (record.data.size() < 2) return fail(xlsb::record_too_short());
         std::string code;
         if (!xlsb::read_wide_string(record.data, 2, code)) return fail(xlsb::record_too_short());
-        table.custom_formats[xlsb::load_u16(record.data, 0)] = std::move(code);
+        table.custom_formats[load_u16(record.data, 0)] = std::move(code);
         break;
       }
       case xlsb::record_type::kBeginCellFormats:
@@ -33,7 +33,7 @@ ReadResult<StyleTable> read_styles_bin(xml::Source& source) {
       case xlsb::record_type::kCellFormat:
         if (!in_cell_xfs) break;
         if (record.data.size() < 4) return fail(xlsb::record_too_short());
-        table.xf_formats.push_back(xlsb::load_u16(record.data, 2));
+        table.xf_formats.push_back(load_u16(record.data, 2));
         break;
       case xlsb::record_type::kEndCellFormats:
         return table;

@@ -1,7 +1,7 @@
 #include "xlsb/wide_string.h"
 
 #include "util/utf8.h"
-#include "xlsb/little_endian.h"
+#include "util/little_endian.h"
 
 namespace lumacel::xlsb {
 

@@ -1,6 +1,6 @@
 #include "xlsb/workbook_bin.h"
 
-#include "xlsb/little_endian.h"
+#include "util/little_endian.h"
 #include "xlsb/record_reader.h"
 #include "xlsb/record_types.h"
 #include "xlsb/wide_string.h"
@@ -10,7 +10,6 @@ namespace lumacel {
 
 namespace {
 
-using xlsb::load_u32;
 using xlsb::record_too_short;
 
 SheetVisibility visibility_of(uint32_t state) {

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "zip/little_endian.h"
+#include "util/little_endian.h"
 #include "zip/zip_format.h"
 
 namespace lumacel::zip {

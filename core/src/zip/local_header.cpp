@@ -3,7 +3,7 @@
 #include <array>
 
 #include "zip/file_reads.h"
-#include "zip/little_endian.h"
+#include "util/little_endian.h"
 #include "zip/zip_format.h"
 
 namespace lumacel::zip {

@@ -1,12 +1,15 @@
-// Fixed-width little-endian field decoding for ZIP records. Callers check
-// that offset + width fits the span before reading.
+// Fixed-width little-endian field decoding from byte spans, for every binary
+// format we read (ZIP records, compound files, BIFF and binary workbook
+// records). Fields are assembled byte by byte, whatever their alignment,
+// never by casting structs. Callers check that offset + width fits the span.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <span>
 
-namespace lumacel::zip {
+namespace lumacel {
 
 inline uint16_t load_u16(std::span<const uint8_t> bytes, size_t offset) {
   return static_cast<uint16_t>(bytes[offset] | (bytes[offset + 1] << 8));
@@ -23,4 +26,8 @@ inline uint64_t load_u64(std::span<const uint8_t> bytes, size_t offset) {
          (static_cast<uint64_t>(load_u32(bytes, offset + 4)) << 32);
 }
 
-}  // namespace lumacel::zip
+inline double load_f64(std::span<const uint8_t> bytes, size_t offset) {
+  return std::bit_cast<double>(load_u64(bytes, offset));
+}
+
+}  // namespace lumacel
