@@ -1,8 +1,5 @@
 // Opens the input as a ZIP archive and reads every entry to its end (or its
 // first error), through the same file-handle path as real workbooks.
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -11,6 +8,7 @@
 #include <vector>
 
 #include "io/file_handle.h"
+#include "memory_file.h"
 #include "zip/zip_archive.h"
 
 namespace {
@@ -19,20 +17,12 @@ namespace {
 // hold) entries that inflate a thousandfold.
 constexpr uint64_t kMaxOutputPerInput = 64ull << 20;
 
-// An anonymous in-memory file holding bytes, reopened by path as a workbook
-// would be.
+// The input as a file handle, opened by path as a workbook would be.
 std::shared_ptr<const lumacel::FileHandle> memory_file(const uint8_t* data, size_t size) {
-  const int fd = memfd_create("fuzz_zip", MFD_CLOEXEC);
-  if (fd < 0) return nullptr;
-  size_t done = 0;
-  while (done < size) {
-    const ssize_t n = write(fd, data + done, size - done);
-    if (n <= 0) break;
-    done += static_cast<size_t>(n);
-  }
-  auto handle = lumacel::FileHandle::open("/proc/self/fd/" + std::to_string(fd));
-  close(fd);
-  if (done != size || !handle) return nullptr;
+  const MemoryFile file(data, size);
+  if (!file.ok()) return nullptr;
+  auto handle = lumacel::FileHandle::open(file.path());
+  if (!handle) return nullptr;
   return std::make_shared<const lumacel::FileHandle>(std::move(handle).value());
 }
 

@@ -297,26 +297,18 @@ bool Tokenizer::end_tag(Event& event) {
 bool Tokenizer::bang(Event& event) {
   const char* p = data() + begin_;
   const char* end = data() + end_;
-  if (p[1] == '?') {
-    mode_ = Mode::Pi;
+  // Enters a construct whose content streams through the buffer.
+  const auto enter = [this](Mode mode, size_t opener) {
+    mode_ = mode;
     special_start_ = offset();
-    begin_ += 2;
+    begin_ += opener;
     return false;
-  }
+  };
+  if (p[1] == '?') return enter(Mode::Pi, 2);
   const int comment = starts_with(p, end, "<!--");
-  if (comment == 1) {
-    mode_ = Mode::Comment;
-    special_start_ = offset();
-    begin_ += 4;
-    return false;
-  }
+  if (comment == 1) return enter(Mode::Comment, 4);
   const int cdata = starts_with(p, end, "<![CDATA[");
-  if (cdata == 1) {
-    mode_ = Mode::CData;
-    special_start_ = offset();
-    begin_ += 9;
-    return false;
-  }
+  if (cdata == 1) return enter(Mode::CData, 9);
   const int doctype_start = starts_with(p, end, "<!DOCTYPE");
   if (doctype_start == 1) return doctype(event);
   if (comment == 0 && cdata == 0 && doctype_start == 0) {

@@ -5,16 +5,16 @@ import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { largeWorkbook, writeSmall } from '../support/fixtures.mjs';
 import {
-  chromiumMissing,
   frame,
   openReader,
+  skipReason,
   state,
   tempDir,
   waitFor,
 } from '../support/harness.mjs';
 import { writeXlsx } from '../support/xlsx.mjs';
 
-const skip = chromiumMissing && 'skipped: Debian chromium is not installed at /usr/bin/chromium';
+const skip = skipReason;
 let dir;
 let big;
 let small;

@@ -6,15 +6,15 @@ import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { writeSmall } from '../support/fixtures.mjs';
 import {
-  chromiumMissing,
   frame,
   openReader,
+  skipReason,
   state,
   tempDir,
   waitFor,
 } from '../support/harness.mjs';
 
-const skip = chromiumMissing && 'skipped: Debian chromium is not installed at /usr/bin/chromium';
+const skip = skipReason;
 let dir;
 let small;
 let other;

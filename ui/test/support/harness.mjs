@@ -16,6 +16,9 @@ export const UI_DIR = join(fileURLToPath(new URL('.', import.meta.url)), '..', '
 export const REPO_DIR = join(UI_DIR, '..');
 export const CHROMIUM = '/usr/bin/chromium';
 export const chromiumMissing = !existsSync(CHROMIUM);
+// The reason every browser test gives when it cannot run, or false.
+export const skipReason =
+  chromiumMissing && `skipped: Debian chromium is not installed at ${CHROMIUM}`;
 
 const useMock = process.env.LUMACEL_E2E_MOCK === '1';
 const bin = process.env.LUMACEL_BIN || join(REPO_DIR, 'build', 'test', 'app', 'lumacel');
