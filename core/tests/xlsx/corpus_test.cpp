@@ -71,6 +71,7 @@ TEST(Corpus, EveryPackageOpensOrFailsCleanlyAndEverySheetLoads) {
   std::printf("opened %zu packages, loaded %zu sheets, %zu with errors\n", opened, sheets,
               sheet_errors);
   EXPECT_GT(opened, 70u);
+  EXPECT_EQ(sheet_errors, 0u);
 }
 
 TEST(Corpus, KnownCellsReadAsWritten) {
