@@ -85,8 +85,9 @@ void render_rows(const Document& document, const SheetState& state, const RowOrd
   }
   auto store = state.read_store();
   const CellRenderer renderer = document.renderer();
+  TsvRowWriter writer(*store, renderer, 0, cols - 1, options, shared);
   for (uint32_t position = first; position < end; ++position) {
-    append_tsv_row(out, *store, renderer, order.row_at(position), 0, cols - 1, options, shared);
+    writer.append(out, order.row_at(position));
     if (row_ends != nullptr) row_ends->push_back(static_cast<uint32_t>(out.size() - 2));
   }
 }

@@ -50,6 +50,50 @@ uint64_t append_tsv_row(std::string& out, const SheetStore& store, const CellRen
   return append_tsv_row(out, store, renderer, row, c0, last_col, options, SharedTextLookup());
 }
 
+namespace {
+
+// Appends one present cell's text as a field.
+void append_cell(std::string& out, const StoredCell& cell, const SheetStore& store,
+                 const CellRenderer& renderer, const TsvOptions& options,
+                 const SharedTextLookup& shared) {
+  if (options.raw && cell.cell_tag() == CellTag::Number) {
+    append_raw_number(out, cell.number);
+    return;
+  }
+  const size_t start = out.size();
+  bool rendered = false;
+  if (shared && cell.cell_tag() == CellTag::SharedString) {
+    if (const auto found = shared(cell.index)) {
+      // Through the style's text section, as the renderer shows it.
+      renderer.render_text(cell, *found, out);
+      rendered = true;
+    }
+  }
+  // Rendered straight into out, and quoted afterwards in the rare case it
+  // must be.
+  if (!rendered) renderer.render(cell, store.strings(), out);
+  if (needs_quotes(std::string_view(out).substr(start))) {
+    const std::string text = out.substr(start);
+    out.resize(start);
+    append_tsv_field(out, text);
+  }
+}
+
+// The columns c0 to last_col that a row writes.
+std::vector<uint32_t> written_columns(const SheetStore& store, uint32_t c0, uint32_t last_col,
+                                      const TsvOptions& options) {
+  const std::vector<uint32_t>& hidden = store.hidden_cols();
+  std::vector<uint32_t> cols;
+  for (uint64_t col = c0; col <= last_col; ++col) {
+    const auto c = static_cast<uint32_t>(col);
+    if (options.skip_hidden_cols && std::binary_search(hidden.begin(), hidden.end(), c)) continue;
+    cols.push_back(c);
+  }
+  return cols;
+}
+
+}  // namespace
+
 uint64_t append_tsv_row(std::string& out, const SheetStore& store, const CellRenderer& renderer,
                         uint32_t row, uint32_t c0, uint32_t last_col, const TsvOptions& options,
                         const SharedTextLookup& shared) {
@@ -61,36 +105,31 @@ uint64_t append_tsv_row(std::string& out, const SheetStore& store, const CellRen
     if (cells != 0) out += '\t';
     ++cells;
     const StoredCell cell = store.get_cell(row, c);
-    if (!cell.exists()) continue;
-    if (options.raw && cell.cell_tag() == CellTag::Number) {
-      append_raw_number(out, cell.number);
-      continue;
-    }
-    if (shared && cell.cell_tag() == CellTag::SharedString) {
-      if (const auto found = shared(cell.index)) {
-        // Through the style's text section, as the renderer shows it.
-        const size_t start = out.size();
-        renderer.render_text(cell, *found, out);
-        if (needs_quotes(std::string_view(out).substr(start))) {
-          const std::string text = out.substr(start);
-          out.resize(start);
-          append_tsv_field(out, text);
-        }
-        continue;
-      }
-    }
-    // Rendered straight into out, and quoted afterwards in the rare case it
-    // must be.
-    const size_t start = out.size();
-    renderer.render(cell, store.strings(), out);
-    if (needs_quotes(std::string_view(out).substr(start))) {
-      const std::string text = out.substr(start);
-      out.resize(start);
-      append_tsv_field(out, text);
-    }
+    if (cell.exists()) append_cell(out, cell, store, renderer, options, shared);
   }
   out += "\r\n";
   return cells;
+}
+
+TsvRowWriter::TsvRowWriter(const SheetStore& store, const CellRenderer& renderer, uint32_t c0,
+                           uint32_t last_col, const TsvOptions& options,
+                           const SharedTextLookup& shared)
+    : store_(store),
+      renderer_(renderer),
+      options_(options),
+      shared_(shared),
+      cursor_(store, written_columns(store, c0, last_col, options)) {}
+
+uint64_t TsvRowWriter::append(std::string& out, uint32_t row) {
+  cursor_.move_to(row);
+  const size_t count = cursor_.cols().size();
+  for (size_t k = 0; k < count; ++k) {
+    if (k != 0) out += '\t';
+    const StoredCell cell = cursor_.cell(k);
+    if (cell.exists()) append_cell(out, cell, store_, renderer_, options_, shared_);
+  }
+  out += "\r\n";
+  return count;
 }
 
 void append_widened_rows(std::string& out, std::string_view rows,

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "doc/cell_renderer.h"
+#include "store/row_cursor.h"
 #include "store/sheet_store.h"
 
 namespace lumacel {
@@ -47,6 +48,28 @@ using SharedTextLookup = std::function<std::optional<std::string_view>(uint32_t 
 uint64_t append_tsv_row(std::string& out, const SheetStore& store, const CellRenderer& renderer,
                         uint32_t row, uint32_t c0, uint32_t last_col, const TsvOptions& options,
                         const SharedTextLookup& shared);
+
+// Writes many rows of one column range as append_tsv_row does, reading each
+// column through a cursor that keeps its place from row to row instead of
+// searching the store for every cell: rows in ascending order (the common
+// case) cost a step per cell; rows in any other order still read correctly.
+// The store's read lock must be held, and store and renderer kept, for the
+// writer's whole life.
+class TsvRowWriter {
+ public:
+  TsvRowWriter(const SheetStore& store, const CellRenderer& renderer, uint32_t c0,
+               uint32_t last_col, const TsvOptions& options, const SharedTextLookup& shared);
+
+  // Appends row and its CR LF; answers the cells written.
+  uint64_t append(std::string& out, uint32_t row);
+
+ private:
+  const SheetStore& store_;
+  const CellRenderer& renderer_;
+  const TsvOptions options_;
+  const SharedTextLookup shared_;
+  RowCursor cursor_;
+};
 
 // Rows written before the sheet's last column was known: rows holds whole
 // rows as append_tsv_row wrote them, row_ends the position of each row's

@@ -13,13 +13,14 @@ struct PlainLayout {
   int64_t fraction_places = 0;  // F: every placeholder after it
   int64_t percents = 0;
   bool fraction_has_hash = false;
+  bool has_point = false;
 };
 
 PlainLayout layout_of(const FormatSection& section) {
   PlainLayout l;
   bool after_point = false;
   for (const auto& t : section.tokens) {
-    if (t.kind == TokenKind::DecimalPoint) after_point = true;
+    if (t.kind == TokenKind::DecimalPoint) after_point = l.has_point = true;
     if (t.kind == TokenKind::Percent) ++l.percents;
     if (t.kind != TokenKind::Digit) continue;
     if (after_point) {
@@ -89,8 +90,15 @@ void append_plain_section(std::string& text, const FormatSection& section, doubl
   TextSink out(text);
   const PlainLayout l = layout_of(section);
   const int64_t shift = 2 * l.percents - 3 * static_cast<int64_t>(section.scale);
-  const FixedPoint r = round_to_fixed(decimal_digits(v), shift, l.fraction_places);
-  const int64_t shown = shown_fraction_digits(section, r, l.fraction_places);
+  // The rounded digits serve only placeholders and the point; a section
+  // without them (General, "Item "General, the commonest of all) never
+  // needs them, and making them costs more than the General form itself.
+  FixedPoint r;
+  int64_t shown = 0;
+  if (l.has_point || l.integer_places != 0 || l.fraction_places != 0) {
+    r = round_to_fixed(decimal_digits(v), shift, l.fraction_places);
+    shown = shown_fraction_digits(section, r, l.fraction_places);
+  }
 
   int64_t integer_index = 0, fraction_index = 0;
   bool after_point = false;

@@ -94,6 +94,7 @@ struct RowWalk {
 uint64_t render_rows(const RowWalk& walk, uint64_t from, uint64_t to,
                      const SharedTextLookup& shared, std::string& out) {
   const std::vector<uint32_t>& hidden_rows = walk.store.hidden_rows();
+  TsvRowWriter writer(walk.store, walk.renderer, walk.c0, walk.last_col, walk.tsv, shared);
   uint64_t cells = 0;
   for (uint64_t j = from; j < to; ++j) {
     const uint32_t row = walk.view ? walk.view->rows[j] : static_cast<uint32_t>(j);
@@ -101,8 +102,7 @@ uint64_t render_rows(const RowWalk& walk, uint64_t from, uint64_t to,
         std::binary_search(hidden_rows.begin(), hidden_rows.end(), row)) {
       continue;
     }
-    cells += append_tsv_row(out, walk.store, walk.renderer, row, walk.c0, walk.last_col, walk.tsv,
-                            shared);
+    cells += writer.append(out, row);
   }
   return cells;
 }
@@ -133,17 +133,23 @@ bool walk_rows(const RowWalk& walk, CopiedText& copied) {
   const uint64_t round_pieces = uint64_t{workers} * 4;
   std::vector<std::string> texts(round_pieces);
   std::vector<uint64_t> cells(round_pieces);
+  // One shared-string reader per worker for the whole walk: its unpacked
+  // pages serve every round, where a reader per round unpacked the same
+  // pages again each time.
+  std::vector<std::optional<SharedTexts>> readers(workers);
+  std::vector<SharedTextLookup> lookups(workers);
+  if (pages) {
+    for (unsigned w = 0; w < workers; ++w) {
+      readers[w].emplace(pages);
+      lookups[w] = [reader = &*readers[w]](uint32_t index) { return reader->get(index); };
+    }
+  }
   for (uint64_t round_first = 0; round_first < pieces; round_first += round_pieces) {
     const uint64_t count = std::min(round_pieces, pieces - round_first);
     std::atomic<uint64_t> next{0};
     std::atomic<bool> cancelled{false};
-    run_workers(workers, [&](unsigned) {
-      std::optional<SharedTexts> reader;
-      SharedTextLookup shared;
-      if (pages) {
-        reader.emplace(pages);
-        shared = [&reader](uint32_t index) { return reader->get(index); };
-      }
+    run_workers(workers, [&](unsigned worker) {
+      const SharedTextLookup& shared = lookups[worker];
       for (uint64_t i = next.fetch_add(1); i < count; i = next.fetch_add(1)) {
         if (cancel_requested(document)) {
           cancelled.store(true, std::memory_order_relaxed);

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <memory>
 
-#include "query/cell_cursor.h"
+#include "store/row_cursor.h"
 #include "query/view_rows.h"
 
 namespace lumacel {

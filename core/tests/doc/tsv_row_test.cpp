@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
+#include <random>
 
 #include "format/format_table.h"
 
@@ -126,6 +128,66 @@ TEST_F(TsvRowStore, WidenedRowsReadAsRowsWrittenWide) {
   append_widened_rows(widened, narrow, row_ends, 3);
   EXPECT_EQ(widened, "before|" + row(0, 0, 7, {}) + row(1, 0, 7, {}) + row(2, 0, 7, {}));
   EXPECT_NE(row(1, 0, 7, {}).find("\"x\r\ny\"\t\t\t"), std::string::npos);
+}
+
+// The row writer reads each column through a cursor that keeps its place;
+// it must write exactly what the cell-by-cell form writes, in any row order,
+// over dense and gapped chunks, style runs, block ends, hidden columns and
+// rows with no cell at all.
+TEST(TsvRowWriter, WritesWhatTheCellByCellFormWrites) {
+  SheetStore store;
+  std::mt19937 random(7);
+  constexpr uint32_t kRows = 2 * BLOCK_ROWS + 300;
+  constexpr uint32_t kCols = 6;
+  for (uint32_t r = 0; r < kRows; ++r) {
+    if (r >= BLOCK_ROWS + 100 && r < BLOCK_ROWS + 200) continue;  // rows without cells
+    for (uint32_t c = 0; c < kCols; ++c) {
+      // Column 0 dense and plain; 1 dense with a style changing every few
+      // rows; 2 with gaps; 3 rare; 4 texts; 5 dense until a gap mid-block.
+      const uint32_t pick = random() % 100;
+      if (c == 2 && pick < 40) continue;
+      if (c == 3 && pick < 97) continue;
+      if (c == 5 && r % BLOCK_ROWS == 5000) continue;
+      const uint16_t style = c == 1 ? static_cast<uint16_t>(r / 7 % 3) : c == 2 ? 1 : 0;
+      CellValue value = CellValue::number(static_cast<double>(pick) / 4 + r);
+      if (c == 4) value = CellValue::pooled_string(store.intern("t" + std::to_string(pick % 13)));
+      if (c == 3) value = CellValue::boolean(pick % 2 == 0);
+      ASSERT_TRUE(store.append_cell(r, c, style, value));
+    }
+  }
+  store.add_column_info(2, 2, true, false, 0);
+  store.finish();
+  const std::vector<uint32_t> ids = {0, 10, 14};
+  const auto table = std::make_shared<const FormatTable>(
+      resolve_style_formats(ids, {}, "yyyy-mm-dd"));
+  const CellRenderer renderer(table, nullptr, false);
+
+  std::vector<uint32_t> ascending(kRows + 5);  // past the last row too
+  for (uint32_t r = 0; r < ascending.size(); ++r) ascending[r] = r;
+  std::vector<uint32_t> descending(ascending.rbegin(), ascending.rend());
+  std::vector<uint32_t> shuffled = ascending;
+  std::shuffle(shuffled.begin(), shuffled.end(), random);
+  const std::vector<std::pair<const char*, const std::vector<uint32_t>*>> orders = {
+      {"ascending", &ascending}, {"descending", &descending}, {"shuffled", &shuffled}};
+  const std::vector<std::pair<uint32_t, uint32_t>> ranges = {{0, kCols - 1}, {2, 4}, {5, 9}};
+  for (const auto& [name, order] : orders) {
+    for (const auto& [c0, last] : ranges) {
+      for (const bool skip_hidden : {false, true}) {
+        const TsvOptions options{.raw = false, .skip_hidden_cols = skip_hidden};
+        TsvRowWriter writer(store, renderer, c0, last, options, {});
+        std::string expected;
+        std::string written;
+        uint64_t expected_cells = 0;
+        uint64_t written_cells = 0;
+        for (const uint32_t r : *order) {
+          expected_cells += append_tsv_row(expected, store, renderer, r, c0, last, options);
+          written_cells += writer.append(written, r);
+        }
+        ASSERT_EQ(written, expected) << name << " " << c0 << ".." << last << " " << skip_hidden;
+        EXPECT_EQ(written_cells, expected_cells);
+      }
+    }
+  }
 }
 
 }  // namespace

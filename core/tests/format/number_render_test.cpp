@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "format/builtin_formats.h"
+#include "format/general_form.h"
 #include "render_test_util.h"
 
 namespace lumacel {
@@ -131,6 +135,36 @@ TEST(RenderNumber, AppendsToExistingText) {
   std::string out = "[";
   append_number(out, *format, -2.25, false);
   EXPECT_EQ(out, "[-2.3");
+}
+
+// A section of General and literals shows exactly the General form of the
+// value between its literals, over a sweep of magnitudes, signs and digit
+// counts (its rendering skips the placeholder digits it never uses).
+TEST(RenderNumber, GeneralSectionsShowTheGeneralForm) {
+  const std::vector<std::tuple<std::string, std::string, std::string>> codes = {
+      {"General", "", ""}, {"General\" kg\"", "", " kg"}, {"\"n=\"General", "n=", ""},
+      {"[Blue]General", "", ""}};
+  std::vector<double> values = {0, 1, -1, 0.5, 1e-10, 123456789012.0, 1e20, -2.5e-7,
+                                47115, 12345.68, 0.1 + 0.2, 99999999999.5};
+  uint64_t state = 12345;
+  for (int i = 0; i < 4000; ++i) {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    const double mantissa = static_cast<double>(state >> 11) / 9007199254740992.0;
+    const int exponent = static_cast<int>(state % 31) - 15;
+    const double value = mantissa * std::pow(10.0, exponent) * ((state >> 7) % 2 ? -1 : 1);
+    values.push_back(value);
+    values.push_back(std::round(value * 100) / 100);
+  }
+  for (const auto& [code, before, after] : codes) {
+    const auto format = parse_format(code);
+    ASSERT_TRUE(format) << code;
+    for (const double value : values) {
+      const std::string general = render_general(std::fabs(value));
+      const std::string sign = value < 0 ? "-" : "";
+      ASSERT_EQ(render_number(*format, value, false), sign + before + general + after)
+          << code << " " << value;
+    }
+  }
 }
 
 }  // namespace

@@ -1,11 +1,12 @@
 // Reads a selection's cells row after row, column by column, the access
-// pattern of stats: the block is looked up once per block, and each column
+// pattern of stats and of copied rows: the block is looked up once per block, and each column
 // keeps its place in its chunk, so rows visited in ascending order cost a
 // step each instead of a search. Rows in any order (a sorted view) still
 // read correctly, by searching.
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -15,7 +16,7 @@
 namespace lumacel {
 
 // The cells of one column chunk.
-class ColumnCursor {
+class ChunkCursor {
  public:
   void reset(const ColumnChunk* chunk) {
     chunk_ = chunk && chunk->count != 0 ? chunk : nullptr;
@@ -24,7 +25,7 @@ class ColumnCursor {
   }
 
   // The value word and kind of the cell at this row offset, if the chunk
-  // holds one.
+  // holds one; style() is then its style.
   bool at(uint32_t offset, uint64_t& word, StoredKind& kind) {
     if (!chunk_) return false;
     const ColumnChunk& chunk = *chunk_;
@@ -52,6 +53,8 @@ class ColumnCursor {
     kind = chunk.runs[run_].kind();
     return true;
   }
+
+  uint16_t style() const { return chunk_->runs[run_].style(); }
 
  private:
   const ColumnChunk* chunk_ = nullptr;
@@ -85,10 +88,27 @@ class RowCursor {
     return cursors_[k].at(offset_, word, kind);
   }
 
+  // Column cols()[k] of the row moved to, read as SheetStore::get_cell
+  // reads it.
+  StoredCell cell(size_t k) {
+    uint64_t word = 0;
+    StoredKind kind{};
+    if (!cursors_[k].at(offset_, word, kind)) return {};
+    StoredCell cell;
+    cell.tag = static_cast<uint8_t>(cell_tag_of(kind));
+    cell.style = cursors_[k].style();
+    if (kind != StoredKind::NotCached) {
+      cell.byte = static_cast<uint8_t>(word);
+      cell.index = static_cast<uint32_t>(word);
+      cell.number = std::bit_cast<double>(word);
+    }
+    return cell;
+  }
+
  private:
   const SheetStore& store_;
   std::vector<uint32_t> cols_;
-  std::vector<ColumnCursor> cursors_;
+  std::vector<ChunkCursor> cursors_;
   uint32_t block_number_ = 0;
   uint32_t offset_ = 0;
   bool block_known_ = false;
