@@ -74,13 +74,14 @@ bool number_matches(const Matcher& matcher, const StyleTest& style, uint16_t sty
   if (style.is_date) {
     if (const uint8_t known = memo.dates.find(bits, style_index)) return known == 2;
   }
-  memo.shown.clear();
   const double value = std::bit_cast<double>(bits);
-  if (style.format) {
-    append_number(memo.shown, *style.format, value, matcher.date1904());
-  } else {
-    append_general(memo.shown, value);
+  if (!style.format) {
+    // The General form, the commonest by far, on the stack.
+    char shown[kMaxGeneralLength];
+    return matcher.number_text_matches(std::string_view(shown, write_general(shown, value)));
   }
+  memo.shown.clear();
+  append_number(memo.shown, *style.format, value, matcher.date1904());
   const bool matched = matcher.number_text_matches(memo.shown);
   if (style.is_date) memo.dates.insert(bits, style_index, matched);
   return matched;

@@ -14,6 +14,33 @@ namespace {
 // ASCII texts up to this long are lower-cased on the stack.
 constexpr size_t kStackFold = 512;
 
+// Whether text holds query. Cell texts are short, where a plain loop beats
+// the library search's calls; long ones take the library search.
+bool holds(std::string_view text, std::string_view query) {
+  if (query.empty()) return true;
+  if (query.size() > text.size()) return false;
+  if (text.size() > 64) return text.find(query) != std::string_view::npos;
+  const char first = query[0];
+  const size_t last = text.size() - query.size();
+  for (size_t i = 0; i <= last; ++i) {
+    if (text[i] != first) continue;
+    size_t k = 1;
+    while (k < query.size() && text[i + k] == query[k]) ++k;
+    if (k == query.size()) return true;
+  }
+  return false;
+}
+
+// A code that shows every number exactly as the General form does (the
+// code "General" itself, which most workbooks give their plain style): its
+// numbers are tested through the General form directly.
+bool shows_general_form(const NumberFormat& format) {
+  if (format.conditional || format.sections.size() != 1) return false;
+  const FormatSection& section = format.sections[0];
+  return section.tokens.size() == 1 && section.tokens[0].kind == TokenKind::General &&
+         section.scale == 0 && section.minus != MinusSign::None;
+}
+
 }  // namespace
 
 Matcher::Matcher(std::string_view typed) {
@@ -35,6 +62,7 @@ void Matcher::set_formats(std::shared_ptr<const FormatTable> formats) {
   styles_.reserve(formats_->size());
   for (const FormatTableEntry& entry : formats_->entries()) {
     const NumberFormat* format = entry.format.get();
+    if (format != nullptr && shows_general_form(*format)) format = nullptr;
     styles_.push_back(StyleTest{format, could_contain(format, query_),
                                 format != nullptr && format->has_date_section()});
   }
@@ -76,7 +104,7 @@ bool Matcher::text_matches(std::string_view text) const {
         const char c = text[i];
         folded[i] = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c;
       }
-      return std::string_view(folded, text.size()).find(query_) != std::string_view::npos;
+      return holds(std::string_view(folded, text.size()), query_);
     }
   }
   const std::string folded = fold_case(text);
@@ -84,7 +112,7 @@ bool Matcher::text_matches(std::string_view text) const {
 }
 
 bool Matcher::number_text_matches(std::string_view shown) const {
-  if (!has_letters_) return shown.find(query_) != std::string_view::npos;
+  if (!has_letters_) return holds(shown, query_);
   return text_matches(shown);
 }
 

@@ -109,6 +109,35 @@ TEST(Find, MatchesEveryKindAsItIsShown) {
   }
 }
 
+// A style whose code is General itself is searched through the General
+// form directly; codes that only contain General are not, and every one
+// finds what it shows.
+TEST(Find, GeneralCodesFindWhatTheyShow) {
+  StoreBook book({"General", "[Red]General", "General\" kg\"", "General;(General)"});
+  book.number(0, 0, -1.5).number(0, 1, 1e20).number(0, 2, 0.1 + 0.2).number(0, 3, 47115);
+  book.number(1, 0, -1.5, 1).number(1, 1, 12345.68, 1);
+  book.number(2, 0, -1.5, 2).number(2, 1, 47115, 2);
+  book.number(3, 0, -1.5, 3).number(3, 1, 1e20, 3);
+  book.finish();
+  const struct {
+    std::string query;
+    std::vector<std::string> hits;
+  } cases[] = {
+      {"-1.5", {"A1", "A2", "A3"}},  // (1.5) in the two-section code
+      {"(1.5)", {"A4"}},
+      {"1e+20", {"B1", "B4"}},
+      {"0.3", {"C1"}},
+      {"0000", {}},  // 1E+20 shows no run of zeros
+      {"45.6", {"B2"}},
+      {"115 kg", {"B3"}},
+      {"47115", {"D1", "B3"}},
+      {"kg", {"A3", "B3"}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(refs(find(*book.document, 0, c.query)), c.hits) << c.query;
+  }
+}
+
 TEST(Find, BlankQueryOrUnloadedSheetFindsNothing) {
   StoreBook book = kinds_book();
   for (const auto& [sheet, query] : {std::pair<uint64_t, std::string>{0, "   "},
