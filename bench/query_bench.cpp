@@ -221,6 +221,8 @@ void profile_query(Document& document, const std::string& query, uint32_t rows, 
       (void)lumacel::stats(document, 0, all);
     } else if (query == "copy") {
       (void)lumacel::copy(document, 0, all, {});
+    } else if (query == "sort_text") {
+      (void)lumacel::bench::time_sort_text(document, 1);
     } else {
       die("no query " + query + " to profile");
     }
@@ -297,7 +299,7 @@ int main(int argc, char** argv) {
       profile = argv[++i];
     } else {
       die("usage: query_bench [--rows N] [--cols N] [--runs N] [--dir DIR] "
-          "[--shape inline|shared] [--profile find_word|find_number|stats|copy]");
+          "[--shape inline|shared] [--profile find_word|find_number|stats|copy|sort_text]");
     }
   }
   if (rows == 0 || cols < 10) die("--rows must be positive and --cols at least 10");

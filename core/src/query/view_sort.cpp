@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstring>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -70,14 +72,20 @@ void counting_sort(std::vector<Keyed>& items, uint64_t range) {
   items.swap(out);
 }
 
-// Appends text lower-cased to arena.
+// Appends text lower-cased to arena: ASCII in one pass over the bytes
+// written in place, anything else through the full Unicode mapping.
 void append_lowered(std::string& arena, std::string_view text, std::string& scratch) {
-  if (is_ascii(text)) {
-    for (const char c : text) {
-      arena.push_back((c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c);
-    }
-    return;
+  const size_t at = arena.size();
+  arena.resize(at + text.size());
+  char* out = arena.data() + at;
+  unsigned char high = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    high |= static_cast<unsigned char>(c);
+    out[i] = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c;
   }
+  if (high < 0x80) return;
+  arena.resize(at);
   fold_case_into(text, scratch);
   arena.append(scratch);
 }
@@ -85,6 +93,11 @@ void append_lowered(std::string& arena, std::string_view text, std::string& scra
 // The first 8 bytes of text as a big-endian number (zero padded), so that
 // comparing two prefixes as numbers compares them byte by byte.
 uint64_t prefix_key(std::string_view text) {
+  if (text.size() >= 8) {
+    uint64_t word = 0;
+    std::memcpy(&word, text.data(), 8);
+    return std::endian::native == std::endian::little ? __builtin_bswap64(word) : word;
+  }
   uint64_t key = 0;
   for (size_t i = 0; i < 8; ++i) {
     key = (key << 8) | (i < text.size() ? static_cast<uint8_t>(text[i]) : 0);
@@ -139,20 +152,11 @@ class TextRanks {
     }
 
     // Order the entries by their first 8 bytes, then each group of equal
-    // prefixes by the whole text.
+    // prefixes by the bytes that follow, 8 at a time.
     std::vector<Keyed> items(texts_.size());
     for (uint32_t e = 0; e < items.size(); ++e) items[e] = Keyed{prefix_key(texts_[e]), e};
     radix_sort(items);
-    for (size_t i = 0; i < items.size();) {
-      size_t j = i + 1;
-      while (j < items.size() && items[j].key == items[i].key) ++j;
-      if (j - i > 1) {
-        std::sort(items.begin() + i, items.begin() + j, [&](const Keyed& a, const Keyed& b) {
-          return texts_[a.row] < texts_[b.row];
-        });
-      }
-      i = j;
-    }
+    refine_groups(std::span<Keyed>(items), 0);
     ranks_.assign(items.size(), 0);
     uint32_t rank = 0;
     for (size_t i = 0; i < items.size(); ++i) {
@@ -168,6 +172,45 @@ class TextRanks {
   uint32_t rank(uint32_t entry) const { return ranks_[entry]; }
 
  private:
+  // items is ordered by the 8 bytes of each text at depth (zero padded);
+  // orders every run of equal keys in it by the whole text. Within such a
+  // run, texts that end in those 8 bytes are the shorter ones and come
+  // first, by length (the padding equals their missing bytes only when
+  // those are zeros, so a shorter one is a prefix of a longer one); the
+  // others go on with the next 8 bytes.
+  static constexpr size_t kRefineBytes = 64;
+
+  void refine_groups(std::span<Keyed> items, size_t depth) {
+    const size_t end_of_chunk = depth + 8;
+    for (size_t i = 0; i < items.size();) {
+      size_t j = i + 1;
+      while (j < items.size() && items[j].key == items[i].key) ++j;
+      if (j - i > 1) {
+        const std::span<Keyed> group = items.subspan(i, j - i);
+        const auto longer = std::stable_partition(group.begin(), group.end(), [&](const Keyed& a) {
+          return texts_[a.row].size() <= end_of_chunk;
+        });
+        std::sort(group.begin(), longer, [&](const Keyed& a, const Keyed& b) {
+          return texts_[a.row].size() < texts_[b.row].size();
+        });
+        const std::span<Keyed> rest(longer, group.end());
+        if (rest.size() > 1 && end_of_chunk >= kRefineBytes) {
+          // Texts alike this far: compared whole, not followed 8 bytes (and
+          // one call deeper) at a time.
+          std::sort(rest.begin(), rest.end(), [&](const Keyed& a, const Keyed& b) {
+            return texts_[a.row].substr(end_of_chunk) < texts_[b.row].substr(end_of_chunk);
+          });
+        } else if (rest.size() > 1) {
+          for (Keyed& item : rest) item.key = prefix_key(texts_[item.row].substr(end_of_chunk));
+          std::sort(rest.begin(), rest.end(),
+                    [](const Keyed& a, const Keyed& b) { return a.key < b.key; });
+          refine_groups(rest, end_of_chunk);
+        }
+      }
+      i = j;
+    }
+  }
+
   uint32_t claim(uint32_t& slot, uint64_t source) {
     if (slot == kNoEntry) {
       slot = static_cast<uint32_t>(sources_.size());
@@ -201,6 +244,9 @@ class TextRanks {
 bool sort_view_rows(std::span<uint32_t> rows, const SheetStore& store, SharedTextReader* shared,
                     uint32_t col, bool descending, const std::function<bool()>& cancelled) {
   std::array<std::vector<Keyed>, kClasses> classes;
+  // Room for every row in each class: only the pages a class fills are
+  // ever touched, and none of them is copied as it grows.
+  for (std::vector<Keyed>& items : classes) items.reserve(rows.size());
   TextRanks texts(store, shared);
   {
     ColumnCursor cursor(store, col);

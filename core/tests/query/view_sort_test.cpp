@@ -2,6 +2,11 @@
 // the same order from every workbook form.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <string>
+#include <vector>
+
 #include "query/view_fixture.h"
 #include "query/views.h"
 
@@ -87,6 +92,52 @@ TEST(ViewSort, TextsCompareLowerCasedByteByByte) {
       TestCell::shared("ABCDEFGHIJa"), TestCell::shared("zebra"), TestCell::shared("")}));
   set_view(*book.document, 0, sort_by(0, false));
   EXPECT_EQ(view_rows(*book.document), (std::vector<uint32_t>{6, 3, 4, 1, 5, 2}));
+}
+
+// Many texts alike for 8, 16 or more than 64 bytes, prefixes of one
+// another, equal but for case: the order is the lower-cased byte order, equal
+// texts in row order, in both directions.
+TEST(ViewSort, TextsAlikeForLongSortLikeAPlainComparison) {
+  std::vector<TestCell> cells;
+  std::vector<std::string> lowered;
+  uint64_t state = 99;
+  const auto next = [&state] {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<uint32_t>(state >> 33);
+  };
+  const std::string stems[] = {"", "abcdefgh", "abcdefghabcdefgh", std::string(70, 'a')};
+  for (int i = 0; i < 1500; ++i) {
+    std::string text = stems[next() % 4];
+    const uint32_t tail = 1 + next() % 12;
+    for (uint32_t k = 0; k < tail; ++k) text += "abAB"[next() % 4];
+    std::string low = text;
+    for (char& c : low) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    lowered.push_back(low);
+    cells.push_back(i % 3 == 0 ? TestCell::inline_text(text) : TestCell::shared(text));
+  }
+  const LoadedBook book = load_book(column_of(cells));
+  for (const bool descending : {false, true}) {
+    std::vector<uint32_t> expected(lowered.size());
+    for (uint32_t r = 0; r < expected.size(); ++r) expected[r] = r + 1;
+    std::stable_sort(expected.begin(), expected.end(), [&](uint32_t a, uint32_t b) {
+      return descending ? lowered[b - 1] < lowered[a - 1] : lowered[a - 1] < lowered[b - 1];
+    });
+    set_view(*book.document, 0, sort_by(0, descending));
+    ASSERT_EQ(view_rows(*book.document), expected) << "descending " << descending;
+  }
+}
+
+// A text ending in zero bytes sorts after the same text without them, as
+// byte order has it (a binary workbook can hold such texts).
+TEST(ViewSort, TrailingZeroBytesSortAfterTheShorterText) {
+  using namespace std::string_literals;
+  const LoadedBook book = load_book(
+      column_of({TestCell::shared("ab\0\0"s), TestCell::shared("ab"), TestCell::shared("ab\0"s),
+                 TestCell::shared("abcdefgh\0"s), TestCell::shared("abcdefgh"),
+                 TestCell::shared("ab\0"s)}),
+      BookForm::Xlsb);
+  set_view(*book.document, 0, sort_by(0, false));
+  EXPECT_EQ(view_rows(*book.document), (std::vector<uint32_t>{2, 3, 6, 1, 5, 4}));
 }
 
 TEST(ViewSort, EveryWorkbookFormSortsAlike) {
