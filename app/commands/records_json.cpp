@@ -73,9 +73,9 @@ void to_json(Json& json, const SheetStatus& status) {
   json["not_cached"] = status.not_cached;
   json["hidden_rows"] = status.hidden_rows;
   json["hidden_rows_total"] = status.hidden_rows_total;
-  json["hidden_cols"] = status.hidden_cols;
+  json["hidden_cols"] = status.columns->hidden();
   Json widths = Json::array();
-  for (const ColumnWidth& width : status.col_widths) {
+  for (const ColumnWidth& width : status.columns->widths()) {
     widths.push_back(Json::array({width.first, width.last, width_value(width.width)}));
   }
   json["col_widths"] = std::move(widths);

@@ -53,8 +53,10 @@ TEST(RecordsJson, StatusInWireOrder) {
   status.not_cached = 1;
   status.hidden_rows = {4, 7};
   status.hidden_rows_total = 5;
-  status.hidden_cols = {2};
-  status.col_widths = {{0, 1, 8.43f}};
+  ColumnLayoutBuilder columns;
+  columns.add(2, 2, true, false, 0, 16'383);
+  columns.add(0, 1, false, true, 8.43f, 16'383);
+  status.columns = columns.build();
   EXPECT_EQ(Json(status).dump(),
             R"({"rows":10,"cols":3,"estimated_rows":40,"done":false,"cancelled":false,)"
             R"("truncated":false,"error":null,"cells":25,"not_cached":1,"hidden_rows":[4,7],)"

@@ -79,11 +79,6 @@ std::array<uint8_t, 16> xor_array(std::span<const uint8_t> password, uint16_t ke
   return out;
 }
 
-std::array<uint8_t, 4> le32(uint32_t value) {
-  return {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8),
-          static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 24)};
-}
-
 // -------------------------------------------------------------- RC4 keys
 
 // The binary scheme: MD5 of the password cut to 40 bits, salted sixteen
@@ -214,7 +209,7 @@ Result<LegacyDecryptor, DecryptError> LegacyDecryptor::create(
 }
 
 SecretBytes LegacyDecryptor::block_key(uint32_t block) const {
-  const std::array<uint8_t, 4> number = le32(block);
+  const std::array<uint8_t, 4> number = u32_bytes(block);
   if (scheme_ == LegacyScheme::Rc4) {
     return Hasher(HashAlgorithm::Md5).digest({base_.span(), number});
   }

@@ -105,9 +105,7 @@ Result<DecryptedPackage, DecryptError> decrypt_package(const EncryptionInfo& inf
     if (agile) {
       for (size_t offset = 0; offset < chunk; offset += kSegment, ++segment) {
         const size_t length = std::min(kSegment, chunk - offset);
-        std::array<uint8_t, 4> number = {
-            static_cast<uint8_t>(segment), static_cast<uint8_t>(segment >> 8),
-            static_cast<uint8_t>(segment >> 16), static_cast<uint8_t>(segment >> 24)};
+        const std::array<uint8_t, 4> number = u32_bytes(segment);
         iv_hasher->digest({agile->data.salt, number}, digest.data());
         // Every hash is at least one AES block long, so the IV is its start.
         aes.decrypt(std::span(digest).first(kAesBlock), in.subspan(offset, length),

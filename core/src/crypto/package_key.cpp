@@ -4,6 +4,7 @@
 
 #include "crypto/aes.h"
 #include "crypto/digest.h"
+#include "util/little_endian.h"
 
 namespace lumacel::crypto {
 
@@ -17,11 +18,6 @@ constexpr std::array<uint8_t, 8> kKeyValueBlock = {0x14, 0x6e, 0x0b, 0xe7,
                                                    0xab, 0xac, 0xd0, 0xd6};
 constexpr uint32_t kStandardSpinCount = 50000;
 
-std::array<uint8_t, 4> le32(uint32_t value) {
-  return {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8),
-          static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 24)};
-}
-
 // H0 = H(salt + password), then H(i + H) for i in [0, spin): the iterated
 // hash both schemes start from.
 SecretBytes iterated_hash(Hasher& hasher, std::span<const uint8_t> salt,
@@ -29,7 +25,7 @@ SecretBytes iterated_hash(Hasher& hasher, std::span<const uint8_t> salt,
   SecretBytes h = hasher.digest({salt, password});
   std::array<uint8_t, 4> counter{};
   for (uint32_t i = 0; i < spin_count; ++i) {
-    counter = le32(i);
+    counter = u32_bytes(i);
     hasher.digest({counter, h.span()}, h.data());
   }
   return h;
@@ -52,7 +48,7 @@ Result<SecretBytes, DecryptError> standard_key(const StandardEncryption& info,
   const SecretBytes password = utf16le_password(password_text);
   Hasher sha1(HashAlgorithm::Sha1);
   const SecretBytes h = iterated_hash(sha1, info.salt, password, kStandardSpinCount);
-  const std::array<uint8_t, 4> block = le32(0);
+  const std::array<uint8_t, 4> block = u32_bytes(0);
   const SecretBytes final_hash = sha1.digest({h.span(), block});
   SecretBytes pad1(64);
   SecretBytes pad2(64);

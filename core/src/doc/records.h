@@ -3,13 +3,14 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "store/merge_range.h"
-#include "store/sheet_store.h"  // ColumnWidth
+#include "store/column_layout.h"
 
 namespace lumacel {
 
@@ -69,8 +70,9 @@ struct SheetStatus {
   uint64_t not_cached = 0;
   std::vector<uint32_t> hidden_rows;  // the store's hidden rows from position `from` on
   uint64_t hidden_rows_total = 0;     // length of the whole hidden-row list
-  std::vector<uint32_t> hidden_cols;  // every hidden column
-  std::vector<ColumnWidth> col_widths;  // widths in character units
+  // Hidden columns and widths in character units, shared with the store
+  // (immutable, so a poll copies no list); never null.
+  std::shared_ptr<const ColumnLayout> columns = std::make_shared<const ColumnLayout>();
   bool from_cache = false;             // there is no cache: always false
 };
 

@@ -31,8 +31,7 @@ SheetStatus Document::status(uint64_t sheet, uint64_t from) const {
     if (from < hidden.size()) {
       status.hidden_rows.assign(hidden.begin() + static_cast<std::ptrdiff_t>(from), hidden.end());
     }
-    status.hidden_cols = store->hidden_cols();
-    status.col_widths = store->col_widths();
+    status.columns = store->shared_columns();
   }
   RowProgress progress;
   progress.rows = status.rows;

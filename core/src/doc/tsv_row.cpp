@@ -97,11 +97,10 @@ std::vector<uint32_t> written_columns(const SheetStore& store, uint32_t c0, uint
 uint64_t append_tsv_row(std::string& out, const SheetStore& store, const CellRenderer& renderer,
                         uint32_t row, uint32_t c0, uint32_t last_col, const TsvOptions& options,
                         const SharedTextLookup& shared) {
-  const std::vector<uint32_t>& hidden = store.hidden_cols();
   uint64_t cells = 0;
   for (uint64_t col = c0; col <= last_col; ++col) {
     const auto c = static_cast<uint32_t>(col);
-    if (options.skip_hidden_cols && std::binary_search(hidden.begin(), hidden.end(), c)) continue;
+    if (options.skip_hidden_cols && store.is_col_hidden(c)) continue;
     if (cells != 0) out += '\t';
     ++cells;
     const StoredCell cell = store.get_cell(row, c);

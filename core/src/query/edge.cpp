@@ -150,11 +150,8 @@ CellPosition edge(const Document& document, uint64_t sheet, uint32_t r, uint32_t
 
   const uint32_t row = view_source_row(view.get(), r).value_or(0);
   std::vector<uint32_t> candidates;
-  const std::vector<uint32_t>& hidden = store->hidden_cols();
   for (uint32_t col = 0; col < store->cols(); ++col) {
-    if (!options.show_hidden && std::find(hidden.begin(), hidden.end(), col) != hidden.end()) {
-      continue;
-    }
+    if (!options.show_hidden && store->is_col_hidden(col)) continue;
     candidates.push_back(col);
   }
   if (candidates.empty()) return {r, c};

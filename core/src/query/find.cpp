@@ -28,11 +28,6 @@ struct FindRun {
   }
 };
 
-// Whether column col is one the scan passes over.
-bool skip_column(const std::vector<uint32_t>& hidden_cols, uint32_t col) {
-  return std::find(hidden_cols.begin(), hidden_cols.end(), col) != hidden_cols.end();
-}
-
 void scan_block(const FindRun& run, const Matcher& matcher, const SheetStore& store,
                 const RowBlock& block, ScanMemo& memo, RowBitmap& hidden,
                 std::vector<CellHit>& hits, size_t& found) {
@@ -42,7 +37,7 @@ void scan_block(const FindRun& run, const Matcher& matcher, const SheetStore& st
   const ChunkScan scan{matcher, store, skip};
   for (uint32_t col = 0; col < block.chunks.size(); ++col) {
     if (block.chunks[col].empty()) continue;
-    if (!show_hidden && skip_column(store.hidden_cols(), col)) continue;
+    if (!show_hidden && store.is_col_hidden(col)) continue;
     found += find_in_chunk(scan, block.chunks[col], block.first_row(), col, memo, hits);
   }
 }

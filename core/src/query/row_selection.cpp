@@ -98,14 +98,10 @@ uint32_t RowSelector::select(const SheetStore& store, const CellRenderer& render
     marked_ = rejected_;
     for (uint32_t offset = 0; offset < lo; ++offset) marked_.set(offset);
     const ChunkScan scan{*quick, store, nullptr};
-    const std::vector<uint32_t>& hidden_cols = store.hidden_cols();
     for (uint32_t col = 0; col < block->chunks.size(); ++col) {
       const ColumnChunk& chunk = block->chunks[col];
       if (chunk.empty()) continue;
-      if (!show_hidden_ &&
-          std::find(hidden_cols.begin(), hidden_cols.end(), col) != hidden_cols.end()) {
-        continue;
-      }
+      if (!show_hidden_ && store.is_col_hidden(col)) continue;
       mark_in_chunk(scan, chunk, memo_, marked_);
     }
     for (uint32_t offset = lo; offset < hi; ++offset) {

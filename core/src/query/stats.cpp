@@ -51,10 +51,9 @@ class Accumulator {
 std::vector<uint32_t> counted_columns(const SheetStore& store, uint32_t c0, uint32_t last_col,
                                       bool show_hidden) {
   std::vector<uint32_t> cols;
-  const std::vector<uint32_t>& hidden = store.hidden_cols();
   for (uint64_t c = c0; c <= last_col; ++c) {
     const auto col = static_cast<uint32_t>(c);
-    if (!show_hidden && std::find(hidden.begin(), hidden.end(), col) != hidden.end()) continue;
+    if (!show_hidden && store.is_col_hidden(col)) continue;
     cols.push_back(col);
   }
   return cols;

@@ -130,24 +130,6 @@ void SheetStore::reserve_chunk(ColumnChunk& chunk, uint32_t col, uint32_t offset
   chunk.values.reserve(room);
 }
 
-void SheetStore::add_column_info(uint32_t first, uint32_t last, bool hidden, bool has_width,
-                                 float width) {
-  if (hidden && first <= last && first < MAX_SHEET_COLS) {
-    // One entry per column: a damaged file repeating a huge range must not
-    // multiply the list.
-    last = std::min(last, MAX_SHEET_COLS - 1);
-    if (hidden_col_bits_.empty()) hidden_col_bits_.resize(MAX_SHEET_COLS / 64);
-    for (uint32_t col = first; col <= last; ++col) {
-      uint64_t& bits = hidden_col_bits_[col / 64];
-      const uint64_t bit = uint64_t{1} << (col % 64);
-      if ((bits & bit) != 0) continue;
-      bits |= bit;
-      hidden_cols_.push_back(col);
-    }
-  }
-  if (has_width) col_widths_.push_back(ColumnWidth{first, last, width});
-}
-
 void SheetStore::add_hidden_rows(std::span<const uint32_t> rows) {
   hidden_rows_.insert(hidden_rows_.end(), rows.begin(), rows.end());
 }
@@ -218,9 +200,7 @@ RowBlock* SheetStore::find_block_mut(uint32_t number) {
 
 size_t SheetStore::memory_bytes() const {
   size_t bytes = sizeof(SheetStore) + strings_.memory_bytes();
-  bytes += hidden_rows_.capacity() * sizeof(uint32_t) + hidden_cols_.capacity() * sizeof(uint32_t);
-  bytes += col_widths_.capacity() * sizeof(ColumnWidth);
-  bytes += hidden_col_bits_.capacity() * sizeof(uint64_t);
+  bytes += hidden_rows_.capacity() * sizeof(uint32_t) + columns_->memory_bytes();
   bytes += blocks_.capacity() * sizeof(RowBlock);
   for (const RowBlock& block : blocks_) bytes += block.memory_bytes();
   return bytes;

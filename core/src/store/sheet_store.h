@@ -8,12 +8,13 @@
 // block (a column with none keeps its offsets implied from the start);
 // styles and kinds are shared runs.
 //
-// Writing (append_cell, intern, add_column_info, compact_block, finish)
+// Writing (append_cell, intern, set_columns, compact_block, finish)
 // needs the owning SheetState's write lock; reading needs its read lock.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -22,6 +23,7 @@
 
 #include "store/cell_value.h"
 #include "store/column_chunk.h"
+#include "store/column_layout.h"
 #include "store/pending_cell.h"
 #include "store/stored_cell.h"
 #include "store/string_pool.h"
@@ -40,12 +42,6 @@ inline constexpr uint32_t MAX_SHEET_COLS = 16'384;
 // (3 GiB of value words): cells * 8 >= 3,221,225,473.
 inline constexpr uint64_t CELL_LIMIT = 402'653'184;
 inline constexpr bool exceeds_cell_limit(uint64_t cells) { return cells > CELL_LIMIT; }
-
-struct ColumnWidth {
-  uint32_t first = 0;
-  uint32_t last = 0;
-  float width = 0;  // character units
-};
 
 class SheetStore {
  public:
@@ -71,11 +67,9 @@ class SheetStore {
 
   uint32_t intern(std::string_view bytes) { return strings_.intern(bytes); }
 
-  // Hidden columns first..last (0-based, inclusive; nothing when last <
-  // first); a column already recorded hidden is not added again, and columns
-  // past MAX_SHEET_COLS are ignored. With has_width, (first, last, width) is
-  // recorded exactly as given.
-  void add_column_info(uint32_t first, uint32_t last, bool hidden, bool has_width, float width);
+  // Replaces the column layout (hidden columns and widths) with one built
+  // by the sheet's reader.
+  void set_columns(std::shared_ptr<const ColumnLayout> columns) { columns_ = std::move(columns); }
 
   void add_hidden_row(uint32_t row) { hidden_rows_.push_back(row); }
   void add_hidden_rows(std::span<const uint32_t> rows);
@@ -108,8 +102,12 @@ class SheetStore {
 
   const StringPool& strings() const { return strings_; }
   const std::vector<uint32_t>& hidden_rows() const { return hidden_rows_; }
-  const std::vector<uint32_t>& hidden_cols() const { return hidden_cols_; }
-  const std::vector<ColumnWidth>& col_widths() const { return col_widths_; }
+  const ColumnLayout& columns() const { return *columns_; }
+  // The same layout, shared: holding it needs no lock and copies nothing.
+  const std::shared_ptr<const ColumnLayout>& shared_columns() const { return columns_; }
+  const std::vector<uint32_t>& hidden_cols() const { return columns_->hidden(); }
+  bool is_col_hidden(uint32_t col) const { return columns_->is_hidden(col); }
+  const std::vector<ColumnWidth>& col_widths() const { return columns_->widths(); }
   std::optional<uint32_t> open_block() const { return open_block_; }
   std::optional<uint32_t> max_shared_index() const { return max_shared_index_; }
   uint64_t cells() const { return cells_; }
@@ -134,12 +132,10 @@ class SheetStore {
 
   StringPool strings_;
   std::vector<uint32_t> hidden_rows_;
-  std::vector<uint32_t> hidden_cols_;
-  std::vector<ColumnWidth> col_widths_;
+  std::shared_ptr<const ColumnLayout> columns_ = std::make_shared<const ColumnLayout>();
   std::optional<uint32_t> open_block_;
   std::optional<uint32_t> max_shared_index_;
   std::vector<RowBlock> blocks_;  // ascending by number; the open one is last
-  std::vector<uint64_t> hidden_col_bits_;  // which columns hidden_cols_ holds
   uint64_t cells_ = 0;
   uint64_t not_cached_ = 0;
   uint32_t rows_ = 0;

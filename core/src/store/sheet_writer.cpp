@@ -18,6 +18,7 @@ void SheetWriter::flush() {
   pending_.clear();  // keeps its room
   store->add_hidden_rows(pending_hidden_rows_);
   pending_hidden_rows_.clear();
+  if (columns_.changed()) store->set_columns(columns_.build());
   // Checked after the whole batch, so a batch is never split.
   if (exceeds_cell_limit(store->cells())) state_.truncated.store(true, std::memory_order_relaxed);
 }
@@ -26,13 +27,12 @@ uint32_t SheetWriter::intern(std::string_view bytes) {
   return state_.write_store()->intern(bytes);
 }
 
-void SheetWriter::add_column_info(uint32_t first, uint32_t last, bool hidden, bool has_width,
-                                  float width) {
-  state_.write_store()->add_column_info(first, last, hidden, has_width, width);
-}
-
 void SheetWriter::finish() {
-  state_.write_store()->finish();
+  {
+    StoreWriteAccess store = state_.write_store();
+    if (columns_.changed()) store->set_columns(columns_.build());
+    store->finish();
+  }
   state_.done.store(true, std::memory_order_release);
 }
 

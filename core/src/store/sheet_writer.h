@@ -19,8 +19,10 @@
 #include <vector>
 
 #include "store/cell_value.h"
+#include "store/column_layout.h"
 #include "store/pending_cell.h"
 #include "store/sheet_state.h"
+#include "store/sheet_store.h"
 
 namespace lumacel {
 
@@ -66,7 +68,8 @@ class SheetWriter {
     return !error_ && !state_.truncated.load(std::memory_order_relaxed);
   }
 
-  // Moves every pending cell and hidden row into the store under one write
+  // Moves every pending cell and hidden row, and the column layout when it
+  // changed, into the store under one write
   // lock. At the first failing cell its error replaces error() and the rest
   // of the batch is dropped. Sets the state's truncated flag once the store
   // holds more than CELL_LIMIT cells (checked after the whole batch).
@@ -75,9 +78,12 @@ class SheetWriter {
   // Interns bytes in the sheet's string pool at once (under the write lock).
   uint32_t intern(std::string_view bytes);
 
-  // Records column information at once (under the write lock); see
-  // SheetStore::add_column_info.
-  void add_column_info(uint32_t first, uint32_t last, bool hidden, bool has_width, float width);
+  // Records columns first..last (0-based, inclusive) as hidden and/or of a
+  // width in character units; see ColumnLayoutBuilder::add. The store sees
+  // the layout at the next flush or at finish.
+  void add_column_info(uint32_t first, uint32_t last, bool hidden, bool has_width, float width) {
+    columns_.add(first, last, hidden, has_width, width, MAX_SHEET_COLS - 1);
+  }
 
   // A merged range of the sheet (at once, under the state's own lock).
   void add_merge(const MergeRange& range) { state_.add_merge(range); }
@@ -85,8 +91,8 @@ class SheetWriter {
   // The sheet's own view hides its gridlines.
   void hide_gridlines() { state_.gridlines_hidden.store(true, std::memory_order_relaxed); }
 
-  // Finishes the store under the write lock, then marks the state done.
-  // Pending cells are not flushed.
+  // Hands over the column layout and finishes the store under the write
+  // lock, then marks the state done. Pending cells are not flushed.
   void finish();
 
   // Sets the state's error text (unless text is empty), then finish().
@@ -111,6 +117,7 @@ class SheetWriter {
   std::vector<PendingText> pending_texts_;
   std::string text_bytes_;
   std::vector<uint32_t> pending_hidden_rows_;
+  ColumnLayoutBuilder columns_;
   uint32_t rows_since_flush_ = 0;
 };
 

@@ -127,7 +127,7 @@ TEST(LoadSheet, StatusOfASheetNeverLoaded) {
   EXPECT_EQ(status.cells, 0u);
   EXPECT_TRUE(status.hidden_rows.empty());
   EXPECT_EQ(status.hidden_rows_total, 0u);
-  EXPECT_TRUE(status.col_widths.empty());
+  EXPECT_TRUE(status.columns->widths().empty());
   EXPECT_FALSE(status.from_cache);
 }
 
@@ -184,11 +184,11 @@ TEST(LoadSheet, HiddenRowsColumnsAndWidths) {
   const SheetStatus all = wait_done(*document, 0, 0);
   EXPECT_EQ(all.hidden_rows, (std::vector<uint32_t>{1, 3, 4, 8}));
   EXPECT_EQ(all.hidden_rows_total, 4u);
-  EXPECT_EQ(all.hidden_cols, (std::vector<uint32_t>{1, 2}));
-  ASSERT_EQ(all.col_widths.size(), 1u);
-  EXPECT_EQ(all.col_widths[0].first, 1u);
-  EXPECT_EQ(all.col_widths[0].last, 2u);
-  EXPECT_FLOAT_EQ(all.col_widths[0].width, 20.5f);
+  EXPECT_EQ(all.columns->hidden(), (std::vector<uint32_t>{1, 2}));
+  ASSERT_EQ(all.columns->widths().size(), 1u);
+  EXPECT_EQ(all.columns->widths()[0].first, 1u);
+  EXPECT_EQ(all.columns->widths()[0].last, 2u);
+  EXPECT_FLOAT_EQ(all.columns->widths()[0].width, 20.5f);
 
   const SheetStatus rest = document->status(0, 3);
   EXPECT_EQ(rest.hidden_rows, (std::vector<uint32_t>{8}));

@@ -64,7 +64,9 @@ class TsvRowStore : public ::testing::Test {
     // string styled "Item "@.
     ASSERT_TRUE(store_.append_cell(1, 0, 0, CellValue::pooled_string(store_.intern("x\r\ny"))));
     ASSERT_TRUE(store_.append_cell(2, 1, 3, CellValue::shared_string(0)));
-    store_.add_column_info(1, 1, true, false, 0);
+    ColumnLayoutBuilder columns;
+    columns.add(1, 1, true, false, 0, MAX_SHEET_COLS - 1);
+    store_.set_columns(columns.build());
     store_.finish();
   }
 
@@ -155,7 +157,9 @@ TEST(TsvRowWriter, WritesWhatTheCellByCellFormWrites) {
       ASSERT_TRUE(store.append_cell(r, c, style, value));
     }
   }
-  store.add_column_info(2, 2, true, false, 0);
+  ColumnLayoutBuilder columns;
+  columns.add(2, 2, true, false, 0, MAX_SHEET_COLS - 1);
+  store.set_columns(columns.build());
   store.finish();
   const std::vector<uint32_t> ids = {0, 10, 14};
   const auto table = std::make_shared<const FormatTable>(

@@ -69,7 +69,8 @@ class StoreBook {
     return *this;
   }
   StoreBook& hide_col(uint32_t col) {
-    state->write_store()->add_column_info(col, col, true, false, 0);
+    hidden_cols_.add(col, col, true, false, 0, MAX_SHEET_COLS - 1);
+    state->write_store()->set_columns(hidden_cols_.build());
     return *this;
   }
 
@@ -106,6 +107,7 @@ class StoreBook {
     void close_workbook() override {}
   };
   std::map<std::pair<uint32_t, uint32_t>, std::pair<CellValue, uint16_t>> cells_;
+  ColumnLayoutBuilder hidden_cols_;
 };
 
 class FileBook {

@@ -206,34 +206,6 @@ TEST(SheetStore, InterningThroughTheStoreAndAfterFinish) {
   EXPECT_EQ(store.strings().text(b), "text");
 }
 
-TEST(SheetStore, ColumnInfo) {
-  SheetStore store;
-  store.add_column_info(5, 3, true, true, 12.5f);  // backwards: no hidden column
-  EXPECT_TRUE(store.hidden_cols().empty());
-  ASSERT_EQ(store.col_widths().size(), 1u);
-  EXPECT_EQ(store.col_widths()[0].first, 5u);
-  EXPECT_EQ(store.col_widths()[0].last, 3u);
-  EXPECT_EQ(store.col_widths()[0].width, 12.5f);
-
-  store.add_column_info(2, 4, true, false, 99.0f);  // no width recorded
-  EXPECT_EQ(store.hidden_cols(), (std::vector<uint32_t>{2, 3, 4}));
-  EXPECT_EQ(store.col_widths().size(), 1u);
-  store.add_column_info(7, 7, true, true, 1.0f);
-  store.add_column_info(8, 9, false, true, 2.0f);  // width only
-  EXPECT_EQ(store.hidden_cols(), (std::vector<uint32_t>{2, 3, 4, 7}));
-  EXPECT_EQ(store.col_widths().size(), 3u);
-}
-
-TEST(SheetStore, HugeHiddenColumnRangesStayBounded) {
-  SheetStore store;
-  for (int i = 0; i < 100; ++i) store.add_column_info(0, 0xFFFFFFFF, true, false, 0);
-  EXPECT_EQ(store.hidden_cols().size(), MAX_SHEET_COLS);
-  EXPECT_EQ(store.hidden_cols().back(), MAX_SHEET_COLS - 1);
-  store.add_column_info(MAX_SHEET_COLS, 0xFFFFFFFF, true, true, 3.0f);
-  EXPECT_EQ(store.hidden_cols().size(), MAX_SHEET_COLS);
-  EXPECT_EQ(store.col_widths().size(), 1u);
-}
-
 TEST(SheetStore, RowsCountOnlyRowsHoldingCells) {
   SheetStore store;
   append_ok(store, 4, 0, num(1));

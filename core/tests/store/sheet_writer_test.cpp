@@ -71,16 +71,15 @@ TEST(SheetWriter, FlushErrorStopsTheReaderAndDropsTheRestOfTheBatch) {
   EXPECT_EQ(stored_cells(state), 2u);
 }
 
-TEST(SheetWriter, InternAndColumnInfoTakeEffectAtOnce) {
+// Column records reach the store at the next flush instead (see the
+// column layout tests): one reader record must not take the lock.
+TEST(SheetWriter, InternTakesEffectAtOnce) {
   SheetState state;
   SheetWriter writer(state);
   const uint32_t index = writer.intern("inline");
   EXPECT_EQ(writer.intern("inline"), index);
-  writer.add_column_info(1, 2, true, true, 8.5f);
   const StoreReadAccess store = state.read_store();
   EXPECT_EQ(store->strings().text(index), "inline");
-  EXPECT_EQ(store->hidden_cols(), (std::vector<uint32_t>{1, 2}));
-  EXPECT_EQ(store->col_widths().size(), 1u);
 }
 
 TEST(SheetWriter, FinishClosesTheStoreThenSetsDone) {

@@ -139,7 +139,9 @@ TEST(SharedStringsLoader, DroppingTheLastHandleJoinsItsLoader) {
     SCOPED_TRACE(demanded ? "paused after a batch" : "waiting for demand");
     auto handle = start_shared_strings(*package);
     std::shared_ptr<SharedStringPool> pool = handle->pool_shared();
-    if (demanded) ASSERT_TRUE(pool->wait_for(0));
+    if (demanded) {
+      ASSERT_TRUE(pool->wait_for(0));
+    }
     handle.reset();
     EXPECT_TRUE(pool->is_done());
     EXPECT_EQ(pool.use_count(), 1);
