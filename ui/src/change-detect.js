@@ -13,6 +13,9 @@ export function installChangeDetection(app) {
   const progress = $('update-progress');
   const reload = $('changed-reload');
   const keep = $('changed-keep');
+  // A password-protected workbook's new version needs its password again:
+  // it is never kept, so it is asked for here.
+  const password = $('changed-password');
   const badge = $('stale');
   const state = { stale: false, seen: null, dismissed: null, busy: false, updating: false };
   app.changeState = state;
@@ -22,10 +25,13 @@ export function installChangeDetection(app) {
     banner.hidden = !visible;
     app.grid.resize();
   };
-  const showButtons = (visible) => {
+  const showButtons = (visible, { askPassword = false } = {}) => {
     progress.hidden = visible;
     reload.hidden = !visible;
     keep.hidden = !visible;
+    password.hidden = !(visible && askPassword);
+    password.value = '';
+    if (!password.hidden) password.focus();
   };
 
   app.resetChangeState = () => {
@@ -85,7 +91,7 @@ export function installChangeDetection(app) {
   };
   app.scheduleChangeCheck(CHANGE_CHECK_MS);
 
-  app.updateToSaved = async (modifiedMs) => {
+  app.updateToSaved = async (modifiedMs, typed = null) => {
     const tab = app.current;
     if (!tab || app.opening || state.updating) return;
     state.updating = true;
@@ -115,7 +121,7 @@ export function installChangeDetection(app) {
     try {
       let result;
       if (tab.info.protected) {
-        result = await app.invoke('open_via_excel', { path, password: null });
+        result = await app.invoke('open_via_excel', { path, password: typed });
       } else {
         try {
           result = await app.invoke('open_file', { path });
@@ -142,8 +148,15 @@ export function installChangeDetection(app) {
       app.toast(`Updated to the version saved at ${time}`);
     } catch (error) {
       bar.stop();
-      showButtons(true);
-      text.textContent = `Could not update to the version saved at ${time}. ${app.text(error)}`;
+      const needsPassword = Boolean(tab.info.protected) && error?.problem === 'password';
+      showButtons(true, { askPassword: needsPassword });
+      if (!needsPassword) {
+        text.textContent = `Could not update to the version saved at ${time}. ${app.text(error)}`;
+      } else if (typed === null) {
+        text.textContent = `The file was saved at ${time}. Type its password to update to the new version.`;
+      } else {
+        text.textContent = `${app.text(error)}. Type the password of the version saved at ${time}.`;
+      }
       state.dismissed = state.seen;
     } finally {
       state.updating = false;
@@ -152,9 +165,17 @@ export function installChangeDetection(app) {
     }
   };
 
-  reload.addEventListener('click', () => {
+  const update = () => {
     const modified = state.seen ? Number(state.seen.split(':')[1]) : NaN;
-    app.updateToSaved(Number.isFinite(modified) ? modified : null);
+    const typed = password.hidden ? null : password.value;
+    password.value = '';
+    app.updateToSaved(Number.isFinite(modified) ? modified : null, typed);
+  };
+  reload.addEventListener('click', update);
+  password.addEventListener('keydown', (e) => {
+    if (e.key !== 'Enter') return;
+    e.preventDefault();
+    update();
   });
   keep.addEventListener('click', () => {
     state.dismissed = state.seen;

@@ -6,21 +6,11 @@
 
 #include <cassert>
 #include <cstdlib>
+#include <string>
 
 namespace lumacel::crypto {
 
 namespace {
-
-const EVP_MD* md_of(HashAlgorithm algorithm) {
-  switch (algorithm) {
-    case HashAlgorithm::Md5: return EVP_md5();
-    case HashAlgorithm::Sha1: return EVP_sha1();
-    case HashAlgorithm::Sha256: return EVP_sha256();
-    case HashAlgorithm::Sha384: return EVP_sha384();
-    case HashAlgorithm::Sha512: break;
-  }
-  return EVP_sha512();
-}
 
 // The library failing to allocate a few hundred bytes or to run a built-in
 // digest is not something input can cause; there is no sane way on.
@@ -53,14 +43,19 @@ std::string_view hash_name(HashAlgorithm algorithm) {
 }
 
 Hasher::Hasher(HashAlgorithm algorithm)
-    : algorithm_(algorithm), size_(hash_size(algorithm)), context_(EVP_MD_CTX_new()) {
-  require(context_ != nullptr);
+    : size_(hash_size(algorithm)),
+      md_(EVP_MD_fetch(nullptr, std::string(hash_name(algorithm)).c_str(), nullptr)),
+      context_(EVP_MD_CTX_new()) {
+  require(md_ != nullptr && context_ != nullptr);
 }
 
-Hasher::~Hasher() { EVP_MD_CTX_free(context_); }
+Hasher::~Hasher() {
+  EVP_MD_CTX_free(context_);
+  EVP_MD_free(md_);
+}
 
 void Hasher::digest(std::initializer_list<std::span<const uint8_t>> pieces, uint8_t* out) {
-  require(EVP_DigestInit_ex(context_, md_of(algorithm_), nullptr) == 1);
+  require(EVP_DigestInit_ex2(context_, md_, nullptr) == 1);
   for (std::span<const uint8_t> piece : pieces) {
     require(EVP_DigestUpdate(context_, piece.data(), piece.size()) == 1);
   }

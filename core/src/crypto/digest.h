@@ -13,6 +13,7 @@
 #include "crypto/secret_bytes.h"
 
 typedef struct evp_md_ctx_st EVP_MD_CTX;
+typedef struct evp_md_st EVP_MD;
 typedef struct evp_mac_ctx_st EVP_MAC_CTX;
 
 namespace lumacel::crypto {
@@ -36,8 +37,11 @@ class Hasher {
   SecretBytes digest(std::initializer_list<std::span<const uint8_t>> pieces);
 
  private:
-  HashAlgorithm algorithm_;
   size_t size_;
+  // Fetched once: a digest started from the library's built-in table looks
+  // its implementation up again every time, which doubled the cost of the
+  // 100,000-round key derivations.
+  EVP_MD* md_;
   EVP_MD_CTX* context_;
 };
 

@@ -1,6 +1,7 @@
 #include "crypto/encrypted_package.h"
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "crypto/package_key.h"
@@ -14,6 +15,11 @@ Result<DecryptedPackage, DecryptError> open_encrypted_package(
   auto info = parse_encryption_info(*info_stream);
   if (!info) return fail(std::move(info).error());
 
+  // The package is read while the key is derived (one core hashes, the
+  // other copies), at the cost of a wasted read when the password is wrong.
+  Result<std::vector<uint8_t>, std::string> stream = fail(std::string());
+  std::jthread reading([&] { stream = compound.read_stream("EncryptedPackage"); });
+
   // A key derivation runs 100,000 hash rounds, so the likelier password goes
   // first: the one typed when there is one, else Excel's built-in default.
   // The other is tried only when the first is refused, so a workbook saved
@@ -26,9 +32,8 @@ Result<DecryptedPackage, DecryptError> open_encrypted_package(
     auto by_default = package_key(*info, kDefaultPassword);
     if (by_default) key = std::move(by_default);
   }
+  reading.join();
   if (!key) return fail(std::move(key).error());
-
-  auto stream = compound.read_stream("EncryptedPackage");
   if (!stream) return fail(corrupt_error(stream.error()));
   return decrypt_package(*info, *key, *stream);
 }

@@ -1,7 +1,7 @@
 // The start page, the recent list, opening files and the problem panel, in a real browser
 // against `lumacel --serve`.
 import assert from 'node:assert/strict';
-import { existsSync, rmSync, writeFileSync } from 'node:fs';
+import { copyFileSync, existsSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { writeSmall } from '../support/fixtures.mjs';
@@ -307,6 +307,55 @@ test('a workbook saved with a password: a wrong one, then the right one', { skip
     assert.equal(await page.textContent('#badge'), 'Password-protected');
     const cells = (await frame(page)).cells;
     assert.ok(cells.length > 0);
+    assert.deepEqual(r.errors, []);
+  } finally {
+    await r.close();
+  }
+});
+
+test('a password-protected workbook saved again asks for its password to update', { skip }, async () => {
+  const corpus = join(REPO_DIR, '..', 'shared', 'corpus', 'encrypted');
+  const first = join(corpus, 'poi__protected_passtika.xlsx');
+  const second = join(corpus, 'exceldatareader__agile_AES128_SHA1_CBC_pwd_password.xlsx');
+  if (!existsSync(first) || !existsSync(second)) return;
+  const book = join(dir.dir, 'locked.xlsx');
+  copyFileSync(first, book);
+  const r = await openReader({ file: book });
+  const { page } = r;
+  try {
+    const panelPassword = page.locator('#password');
+    await panelPassword.waitFor({ state: 'visible' });
+    await panelPassword.fill('tika');
+    await panelPassword.press('Enter');
+    await documentShown(page, 'locked.xlsx');
+
+    copyFileSync(second, book);
+    const password = page.locator('#changed-password');
+    await password.waitFor({ state: 'visible', timeout: 20000 });
+    assert.match(
+      await page.textContent('#changed-text'),
+      /^The file was saved at .+\. Type its password to update to the new version\.$/,
+    );
+
+    await password.fill('not the password');
+    await password.press('Enter');
+    await waitFor(page, () =>
+      /^That password is not correct\. Type the password of the version saved at /.test(
+        document.getElementById('changed-text').textContent,
+      ),
+    );
+    assert.equal(await password.inputValue(), '', 'the field is emptied');
+    assert.equal(await password.isVisible(), true);
+
+    await password.fill('password');
+    await page.locator('#changed-reload').click();
+    await waitFor(page, () => {
+      const fr = window.__lumacelTest.frame();
+      return fr?.cells.some((c) => c.text === 'Password: password');
+    });
+    await page.locator('#changed').waitFor({ state: 'hidden' });
+    assert.equal((await state(page)).docs.length, 1, 'the tab was replaced in place');
+    assert.equal(await page.textContent('#badge'), 'Password-protected');
     assert.deepEqual(r.errors, []);
   } finally {
     await r.close();
