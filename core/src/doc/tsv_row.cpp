@@ -82,11 +82,10 @@ void append_cell(std::string& out, const StoredCell& cell, const SheetStore& sto
 // The columns c0 to last_col that a row writes.
 std::vector<uint32_t> written_columns(const SheetStore& store, uint32_t c0, uint32_t last_col,
                                       const TsvOptions& options) {
-  const std::vector<uint32_t>& hidden = store.hidden_cols();
   std::vector<uint32_t> cols;
   for (uint64_t col = c0; col <= last_col; ++col) {
     const auto c = static_cast<uint32_t>(col);
-    if (options.skip_hidden_cols && std::binary_search(hidden.begin(), hidden.end(), c)) continue;
+    if (options.skip_hidden_cols && store.is_col_hidden(c)) continue;
     cols.push_back(c);
   }
   return cols;
