@@ -5,6 +5,7 @@
 
 #include "util/utf8.h"
 #include "xml/byte_scan.h"
+#include "xml/utf16_source.h"
 
 namespace lumacel::xml {
 
@@ -94,7 +95,7 @@ Result<size_t, std::string> MemorySource::read(std::span<uint8_t> out) {
 }
 
 Tokenizer::Tokenizer(Source& source, size_t buffer_size)
-    : source_(source), capacity_(std::max(buffer_size, kMinBuffer)) {
+    : source_(&source), capacity_(std::max(buffer_size, kMinBuffer)) {
   buffer_.resize(capacity_ + scan::kScanSlack);
 }
 
@@ -142,7 +143,7 @@ Tokenizer::Fill Tokenizer::fill_more() {
   const size_t before = end_;
   while (end_ < capacity_) {
     auto* out = reinterpret_cast<uint8_t*>(data() + end_);
-    auto got = source_.read(std::span<uint8_t>(out, capacity_ - end_));
+    auto got = source_->read(std::span<uint8_t>(out, capacity_ - end_));
     if (!got) {
       error_ = std::move(got).error();
       return Fill::Failed;
@@ -153,7 +154,24 @@ Tokenizer::Fill Tokenizer::fill_more() {
     }
     end_ += std::min(*got, capacity_ - end_);
   }
+  if (!sniffed_) [[unlikely]] {
+    sniffed_ = true;
+    if (decode_utf16()) return fill_more();
+  }
   return end_ > before ? Fill::Data : Fill::Eof;
+}
+
+bool Tokenizer::decode_utf16() {
+  // Only the very first fill holds the document's first bytes.
+  if (consumed_before_ != 0 || begin_ != 0) return false;
+  const std::span<const uint8_t> head(reinterpret_cast<const uint8_t*>(data()), end_);
+  const Utf16Start start = detect_utf16(head);
+  if (start.order == Utf16Order::None) return false;
+  decoded_ = std::make_unique<Utf16Source>(*source_, start.order, head.subspan(start.mark));
+  source_ = decoded_.get();
+  end_ = 0;
+  eof_ = false;
+  return true;
 }
 
 std::string_view Tokenizer::peek(size_t want) {

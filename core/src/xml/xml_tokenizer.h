@@ -7,6 +7,10 @@
 // comments, processing instructions and DOCTYPE (internal subset included) are
 // skipped. End tags must match their start tags.
 //
+// A document in UTF-16 (a byte-order mark, or "<" as a 16-bit unit at its
+// start) is read through a decoder into UTF-8; UTF-8 input is read as it
+// stands.
+//
 // Input arrives through a Source into one refillable buffer; events are views
 // into that buffer, valid until the next call to next(). Character data and
 // CDATA longer than the buffer arrive as several consecutive events, and
@@ -22,6 +26,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -168,7 +173,13 @@ class Tokenizer {
 
   char* data() { return buffer_.data(); }
 
-  Source& source_;
+  // Switches to reading through a UTF-16 decoder when the first bytes read
+  // show a UTF-16 document (utf16_source.h); answers whether it did.
+  bool decode_utf16();
+
+  Source* source_;
+  std::unique_ptr<Source> decoded_;  // the UTF-16 decoder over the caller's source
+  bool sniffed_ = false;             // the first bytes were looked at
   std::vector<char> buffer_;      // capacity_ data bytes plus scan padding
   size_t capacity_ = 0;
   size_t begin_ = 0;              // first unconsumed byte in buffer_

@@ -93,6 +93,15 @@ TEST(Corpus, KnownCellsReadAsWritten) {
   EXPECT_EQ(visibility->sheets[1].visibility, SheetVisibility::Hidden);
   EXPECT_EQ(visibility->sheets[2].visibility, SheetVisibility::VeryHidden);
 
+  // xl/workbook.xml in UTF-16BE, declared in its XML declaration.
+  auto utf16 = open_package(corpus_file("odd/phpspreadsheet__utf16be.xlsx").string());
+  ASSERT_TRUE(utf16) << utf16.error().text();
+  ASSERT_EQ(utf16->sheets.size(), 1u);
+  EXPECT_EQ(utf16->sheets[0].name, "Sheet1");
+  const LoadedSheet utf16_sheet = load(*utf16, 0);
+  ASSERT_EQ(utf16_sheet.error, "");
+  EXPECT_EQ(utf16_sheet.state->read_store()->get_cell(0, 0).value(), CellValue::number(1));
+
   const struct {
     const char* file;
     uint32_t index;
