@@ -85,8 +85,9 @@ def theirs(xlrd, path):
                 elif cell.ctype == xlrd.XL_CELL_NUMBER:
                     cells[(r, c)] = ("n", float(cell.value))
                 elif cell.ctype == xlrd.XL_CELL_DATE:
-                    serial = float(cell.value) + (1462 if book.datemode == 1 else 0)
-                    cells[(r, c)] = ("d", serial)
+                    # Ours keeps a date as the serial saved, in the
+                    # workbook's own date system, as xlrd gives it.
+                    cells[(r, c)] = ("n", float(cell.value))
                 elif cell.ctype == xlrd.XL_CELL_BOOLEAN:
                     cells[(r, c)] = ("b", "1" if cell.value else "0")
                 elif cell.ctype == xlrd.XL_CELL_ERROR:

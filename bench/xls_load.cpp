@@ -2,8 +2,8 @@
 // prints the time and the process's peak memory:
 //   xls_load FILE [SHEET]
 // With --dump, prints every cell of every sheet instead, one line each:
-// sheet, row, column, kind (n number, d date serial, s text, b bool,
-// e error) and value, tab-separated; text newlines and tabs escaped.
+// sheet, row, column, kind (n number, a date as its saved serial too, s text,
+// b bool, e error) and value, tab-separated; text newlines and tabs escaped.
 //   xls_load --dump FILE
 #include <sys/resource.h>
 
@@ -63,8 +63,7 @@ int dump(const char* path) {
       char number[64];
       switch (cell.kind()) {
         case ValueKind::Number:
-        case ValueKind::DateTime:
-          kind = cell.kind() == ValueKind::Number ? 'n' : 'd';
+          kind = 'n';
           std::snprintf(number, sizeof number, "%.17g", cell.number());
           value = number;
           break;

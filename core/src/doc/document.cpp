@@ -99,7 +99,9 @@ OpenResult Document::open_result() const {
   result.modified_ms = modified_ms();
   result.sheets = sheet_list_;
   result.active = active_;
-  result.basic_formats = basic_formats();
+  // Every form renders through the workbook's own number formats now, so
+  // no document falls back to the basic two-format table.
+  result.basic_formats = false;
   result.is_protected = is_protected();
   return result;
 }

@@ -87,7 +87,6 @@ class Document : public std::enable_shared_from_this<Document> {
   // All sheets of the workbook, hidden and very hidden ones included.
   uint64_t sheet_count() const { return sheet_count_; }
   uint64_t active() const { return active_; }
-  bool basic_formats() const { return kind_ == DocumentKind::Legacy; }
   bool is_protected() const { return kind_ == DocumentKind::Excel || source_->decrypted(); }
   bool date1904() const { return date1904_; }
 

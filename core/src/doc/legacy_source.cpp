@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "format/format_table.h"
+#include "locale/date_pattern.h"
 #include "store/sheet_writer.h"
 #include "xls/store_fill.h"
 #include "xls/workbook.h"
@@ -30,9 +31,15 @@ class LegacySource final : public SheetSource {
   bool decrypted() const override { return workbook_.decrypted(); }
 
   ReadResult<void> load(uint64_t sheet, SheetState& state, FormatSlot& formats) override {
-    // Installed before any store lock is taken: the table's lock nests
-    // inside the store's, never the other way round.
-    formats.install(std::make_shared<const FormatTable>(legacy_format_table()));
+    // Built before any store lock is taken: the table's lock nests inside
+    // the store's, never the other way round. Cells are stored with their XF
+    // index as style, so the table is indexed the way a package's is.
+    LUMACEL_TRY(formats.build_once(
+        [&]() -> ReadResult<FormatTable> {
+          return resolve_style_formats(workbook_.xf_formats(), workbook_.format_codes(),
+                                       locale_date_pattern());
+        },
+        [] { return LookTable(); }));
     Result<xls::CellRange, std::string> range = fail(std::string("no such sheet"));
     {
       std::lock_guard lock(mutex_);
@@ -78,6 +85,7 @@ Result<LegacyOpening, OpenFailure> open_legacy_source(std::shared_ptr<const File
     return fail(problem(OpenProblem::Corrupt, error.text));
   }
   LegacyOpening opening;
+  opening.date1904 = opened->date1904();
   for (const xls::SheetMeta& meta : opened->sheet_metadata()) {
     SheetEntry entry;
     entry.name = meta.name;

@@ -23,6 +23,7 @@ namespace lumacel {
 struct LegacyOpening {
   std::unique_ptr<SheetSource> source;
   std::vector<SheetEntry> sheets;  // in workbook order
+  bool date1904 = false;           // dates count days from 1904-01-01
 };
 
 // Opens a legacy workbook through the caller's handle, decrypting one saved

@@ -72,9 +72,8 @@ Result<std::shared_ptr<Document>, OpenFailure> open_legacy(
     std::optional<std::string_view> password) {
   auto opened = open_legacy_source(std::move(file), identity, password);
   if (!opened) return fail(std::move(opened).error());
-  // Dates come out of the reader in the 1900 system, whatever the workbook's.
   return Document::create(path, identity, DocumentKind::Legacy, std::move(opened->source),
-                          opened->sheets, 0, false);
+                          opened->sheets, 0, opened->date1904);
 }
 
 }  // namespace

@@ -33,7 +33,7 @@ struct OpenResult {
   std::optional<uint64_t> modified_ms;  // ms since 1970; absent when unknown or earlier
   std::vector<SheetInfo> sheets;
   uint64_t active = 0;         // index of the sheet to show first
-  bool basic_formats = false;  // legacy workbooks: only General and one date format
+  bool basic_formats = false;  // shown with only General and one date format (none are now)
   bool is_protected = false;   // read through Excel ("protected" on the wire)
 };
 

@@ -55,13 +55,6 @@ FormatTable resolve_style_formats(std::span<const uint32_t> style_format_ids,
   return FormatTable(std::move(entries));
 }
 
-FormatTable legacy_format_table() {
-  std::vector<FormatTableEntry> entries;
-  entries.push_back(entry_for(std::string("General"), 0));
-  entries.push_back(entry_for(std::string("yyyy-mm-dd hh:mm:ss"), 0));
-  return FormatTable(std::move(entries));
-}
-
 bool append_styled_number(std::string& out, const FormatTable& table, size_t style,
                           double value, bool date1904, RenderMarks* marks) {
   if (marks != nullptr) *marks = RenderMarks{};

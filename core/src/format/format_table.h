@@ -50,10 +50,6 @@ FormatTable resolve_style_formats(std::span<const uint32_t> style_format_ids,
                                   const std::map<uint32_t, std::string>& custom_codes,
                                   std::string_view date_pattern);
 
-// The fixed two-entry table of workbooks read through the legacy reader:
-// style 0 General, style 1 yyyy-mm-dd hh:mm:ss.
-FormatTable legacy_format_table();
-
 // Appends a number cell's text as the grid shows it, for style `style`:
 // through the style's format when it has one, in General form when the
 // style is beyond the table or its format is absent. Returns false only in

@@ -1,6 +1,7 @@
 // The cells of one worksheet as the legacy reader hands them out: a sparse
 // range in row-major order (each (row, column) at most once), with the
-// bounding box of the cells it holds.
+// bounding box of the cells it holds. Every cell keeps the index of its XF
+// record (its cell style), which names its number format.
 #pragma once
 
 #include <bit>
@@ -17,30 +18,33 @@ enum class ValueKind : uint8_t {
   Number,
   String,
   Bool,
-  Error,     // code() is the error byte of the file (see error_values.h)
-  DateTime,  // number() is a serial day count in the 1900 date system
+  Error,  // error_code() is the error byte of the file (see cell_values.h)
 };
 
 class RangeCell {
  public:
-  static RangeCell number(uint32_t row, uint16_t col, double value, bool is_date) {
-    return RangeCell(row, col, is_date ? ValueKind::DateTime : ValueKind::Number, 0,
-                     std::bit_cast<uint64_t>(value));
+  // A number as saved: a date is its serial in the workbook's own date
+  // system, which the format table renders.
+  static RangeCell number(uint16_t row, uint16_t col, uint16_t xf, double value) {
+    return RangeCell(row, col, xf, ValueKind::Number, 0, std::bit_cast<uint64_t>(value));
   }
-  static RangeCell boolean(uint32_t row, uint16_t col, bool value) {
-    return RangeCell(row, col, ValueKind::Bool, value ? 1 : 0, 0);
+  static RangeCell boolean(uint16_t row, uint16_t col, uint16_t xf, bool value) {
+    return RangeCell(row, col, xf, ValueKind::Bool, value ? 1 : 0, 0);
   }
-  static RangeCell error(uint32_t row, uint16_t col, uint8_t code) {
-    return RangeCell(row, col, ValueKind::Error, code, 0);
+  static RangeCell error(uint16_t row, uint16_t col, uint16_t xf, uint8_t code) {
+    return RangeCell(row, col, xf, ValueKind::Error, code, 0);
   }
   // A string: an index into the workbook's shared strings, or (own) into
   // the range's own strings.
-  static RangeCell string(uint32_t row, uint16_t col, uint32_t index, bool own) {
-    return RangeCell(row, col, ValueKind::String, own ? 1 : 0, index);
+  static RangeCell string(uint16_t row, uint16_t col, uint16_t xf, uint32_t index, bool own) {
+    return RangeCell(row, col, xf, ValueKind::String, own ? 1 : 0, index);
   }
 
+  // Rows of every BIFF version fit 16 bits (65,536 rows at most), which
+  // keeps a cell at 16 bytes with its XF index.
   uint32_t row() const { return row_; }
   uint16_t col() const { return col_; }
+  uint16_t xf() const { return xf_; }
   ValueKind kind() const { return kind_; }
   double number() const { return std::bit_cast<double>(payload_); }
   bool bool_value() const { return code_ != 0; }
@@ -49,15 +53,19 @@ class RangeCell {
   bool own_string() const { return code_ != 0; }
 
  private:
-  RangeCell(uint32_t row, uint16_t col, ValueKind kind, uint8_t code, uint64_t payload)
-      : row_(row), col_(col), kind_(kind), code_(code), payload_(payload) {}
+  RangeCell(uint16_t row, uint16_t col, uint16_t xf, ValueKind kind, uint8_t code,
+            uint64_t payload)
+      : row_(row), col_(col), xf_(xf), kind_(kind), code_(code), payload_(payload) {}
 
-  uint32_t row_;
+  uint16_t row_;
   uint16_t col_;
+  uint16_t xf_;
   ValueKind kind_;
   uint8_t code_;
   uint64_t payload_;
 };
+
+static_assert(sizeof(RangeCell) == 16);
 
 class CellRange {
  public:

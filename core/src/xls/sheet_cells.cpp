@@ -17,8 +17,9 @@ namespace {
 
 // Where a formula with a text result waits for its STRING record.
 struct PendingText {
-  uint32_t row = 0;
+  uint16_t row = 0;
   uint16_t col = 0;
+  uint16_t xf = 0;
 };
 
 class SheetBuilder {
@@ -34,21 +35,17 @@ class SheetBuilder {
   }
 
  private:
-  bool is_date(uint16_t xf) const {
-    return xf < globals_.date_xf.size() && globals_.date_xf[xf];
+  void add_number(uint16_t row, uint16_t col, uint16_t xf, double value) {
+    cells_.push_back(RangeCell::number(row, col, xf, value));
   }
-  void add_number(uint32_t row, uint16_t col, uint16_t xf, double value) {
-    const bool date = is_date(xf);
-    if (date && globals_.date1904) value += kDays1904To1900;
-    cells_.push_back(RangeCell::number(row, col, value, date));
-  }
-  void add_text(uint32_t row, uint16_t col, std::string text) {
-    cells_.push_back(RangeCell::string(row, col, static_cast<uint32_t>(own_.size()), true));
+  void add_text(uint16_t row, uint16_t col, uint16_t xf, std::string text) {
+    cells_.push_back(
+        RangeCell::string(row, col, xf, static_cast<uint32_t>(own_.size()), true));
     own_.push_back(std::move(text));
   }
   // A LABEL or RSTRING text (16-bit count), STRING too.
   std::string cell_text(std::vector<std::span<const uint8_t>> pieces);
-  void on_formula(std::span<const uint8_t> d, uint32_t row, uint16_t col, uint16_t xf);
+  void on_formula(std::span<const uint8_t> d, uint16_t row, uint16_t col, uint16_t xf);
 
   const WorkbookGlobals& globals_;
   const CodePageDecoder decoder_;
@@ -72,7 +69,7 @@ std::string SheetBuilder::cell_text(std::vector<std::span<const uint8_t>> pieces
   return text;
 }
 
-void SheetBuilder::on_formula(std::span<const uint8_t> d, uint32_t row, uint16_t col,
+void SheetBuilder::on_formula(std::span<const uint8_t> d, uint16_t row, uint16_t col,
                               uint16_t xf) {
   if (d.size() < 14) return;
   if (load_u16(d, 12) != 0xFFFF) {
@@ -80,9 +77,9 @@ void SheetBuilder::on_formula(std::span<const uint8_t> d, uint32_t row, uint16_t
     return;
   }
   switch (d[6]) {
-    case 0x00: pending_ = PendingText{row, col}; break;
-    case 0x01: cells_.push_back(RangeCell::boolean(row, col, d[8] != 0)); break;
-    case 0x02: cells_.push_back(RangeCell::error(row, col, d[8])); break;
+    case 0x00: pending_ = PendingText{row, col, xf}; break;
+    case 0x01: cells_.push_back(RangeCell::boolean(row, col, xf, d[8] != 0)); break;
+    case 0x02: cells_.push_back(RangeCell::error(row, col, xf, d[8])); break;
     default: break;  // 0x03: an empty text, which shows nothing
   }
 }
@@ -91,7 +88,7 @@ void SheetBuilder::on_record(const BiffRecord& rec, RecordCursor& cursor) {
   const std::span<const uint8_t> d = rec.data;
   if (rec.id == record::kString) {
     if (pending_) {
-      add_text(pending_->row, pending_->col, cell_text(cursor.take_continues(rec)));
+      add_text(pending_->row, pending_->col, pending_->xf, cell_text(cursor.take_continues(rec)));
       pending_.reset();
     }
     return;
@@ -108,7 +105,7 @@ void SheetBuilder::on_record(const BiffRecord& rec, RecordCursor& cursor) {
   // A cell record ends the wait of a text formula whose STRING never came.
   pending_.reset();
   if (d.size() < 6) return;
-  const uint32_t row = load_u16(d, 0);
+  const uint16_t row = load_u16(d, 0);
   const uint16_t col = load_u16(d, 2);
   const uint16_t xf = load_u16(d, 4);
   switch (rec.id) {
@@ -130,20 +127,22 @@ void SheetBuilder::on_record(const BiffRecord& rec, RecordCursor& cursor) {
       break;
     }
     case record::kLabelSst:
-      if (d.size() >= 10) cells_.push_back(RangeCell::string(row, col, load_u32(d, 6), false));
+      if (d.size() >= 10) {
+        cells_.push_back(RangeCell::string(row, col, xf, load_u32(d, 6), false));
+      }
       break;
     case record::kLabel:
     case record::kRString: {
       std::vector<std::span<const uint8_t>> pieces{d.subspan(6)};
-      add_text(row, col, cell_text(std::move(pieces)));
+      add_text(row, col, xf, cell_text(std::move(pieces)));
       break;
     }
     case record::kBoolErr:
       if (d.size() < 8) break;
       if (d[7] == 0) {
-        cells_.push_back(RangeCell::boolean(row, col, d[6] != 0));
+        cells_.push_back(RangeCell::boolean(row, col, xf, d[6] != 0));
       } else {
-        cells_.push_back(RangeCell::error(row, col, d[6]));
+        cells_.push_back(RangeCell::error(row, col, xf, d[6]));
       }
       break;
     case record::kFormula:

@@ -30,7 +30,6 @@ CellValue store_value(const CellRange& range, const RangeCell& cell, SheetWriter
                       SharedInterner& interner) {
   switch (cell.kind()) {
     case ValueKind::Number:
-    case ValueKind::DateTime:
       return CellValue::number(cell.number());
     case ValueKind::Bool:
       return CellValue::boolean(cell.bool_value());
@@ -62,8 +61,8 @@ FillEnd write_range(const CellRange& range, SheetWriter& writer,
     any = true;
     row = cell.row();
     if (cell.kind() == ValueKind::Empty) continue;
-    const uint16_t style = cell.kind() == ValueKind::DateTime ? kDateStyle : kGeneralStyle;
-    writer.push_cell(cell.row(), cell.col(), style, store_value(range, cell, writer, interner));
+    writer.push_cell(cell.row(), cell.col(), cell.xf(),
+                     store_value(range, cell, writer, interner));
   }
   if (any && !writer.row_done(row)) return FillEnd::Stopped;
   if (cancelled.load(std::memory_order_relaxed)) return FillEnd::Cancelled;

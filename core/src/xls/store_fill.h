@@ -1,9 +1,9 @@
 // Puts a legacy sheet's range into a sheet store, the one way legacy cells
-// reach the grid: every cell in the General style (0) except dates, which
-// keep their serial number in the date style (1). Texts are interned in the
-// store's own pool; an error whose text is one of the store's error codes
-// becomes that code, any other error text (the data-pending "#DATA!") is
-// stored as text.
+// reach the grid: every cell with its XF index as its style, the index the
+// workbook's format table is built by, as for the package readers. Texts are
+// interned in the store's own pool; an error whose text is one of the
+// store's error codes becomes that code, any other error text (the
+// data-pending "#DATA!") is stored as text.
 //
 // The cells go through the sheet's SheetWriter like every streamed reader's:
 // batched, with progress, the cancel flag polled at each row's end and the
@@ -18,9 +18,6 @@
 #include "xls/cell_range.h"
 
 namespace lumacel::xls {
-
-inline constexpr uint16_t kGeneralStyle = 0;
-inline constexpr uint16_t kDateStyle = 1;
 
 // How a fill ended: every cell pushed, cancelled, or stopped by the writer
 // (its error or the cell limit; the caller reads which from the writer).

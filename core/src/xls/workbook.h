@@ -7,13 +7,13 @@
 // each sheet's cells are read on request. A Workbook is immutable after
 // open, so concurrent reads are safe.
 //
-// Dates are reported as serial numbers in the 1900 date system whatever the
-// workbook's own system: a workbook that counts from 1904 has its date
-// cells shifted by 1,462 days, so they show the dates the application
-// shows.
+// Numbers are reported as saved, dates as serials in the workbook's own
+// date system (date1904()); each cell names its XF, and the XFs name the
+// number formats (xf_formats(), format_codes()) that show them.
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <span>
@@ -70,6 +70,10 @@ class Workbook {
   // The stream was saved with a password to open and decrypted here.
   bool decrypted() const { return decrypted_; }
   bool date1904() const { return globals_.date1904; }
+  // Per XF index, the number format id it names.
+  const std::vector<uint32_t>& xf_formats() const { return globals_.xf_formats; }
+  // The workbook's own format codes by id; other ids are built-in ones.
+  const std::map<uint32_t, std::string>& format_codes() const { return globals_.format_codes; }
   uint16_t code_page() const { return globals_.code_page; }
 
  private:

@@ -4,7 +4,6 @@
 #include <map>
 
 #include "util/little_endian.h"
-#include "xls/date_formats.h"
 #include "xls/piece_reader.h"
 #include "xls/record_cursor.h"
 #include "xls/record_ids.h"
@@ -115,9 +114,7 @@ Result<WorkbookGlobals, std::string> read_globals(std::span<const uint8_t> strea
   const bool biff8 = globals.version == BiffVersion::Biff8;
 
   std::vector<PendingSheet> sheets;
-  std::map<uint16_t, std::string> codes;
   std::map<uint16_t, ByteText> raw_codes;
-  std::vector<uint16_t> xf_formats;
   std::vector<std::string> shared;
 
   while (auto rec = cursor.next()) {
@@ -152,7 +149,7 @@ Result<WorkbookGlobals, std::string> read_globals(std::span<const uint8_t> strea
         if (d.size() < 2) break;
         const uint16_t id = load_u16(d, 0);
         if (biff8) {
-          codes[id] = unicode_text(d, 2, true);
+          globals.format_codes[id] = unicode_text(d, 2, true);
         } else {
           raw_codes[id] = byte_text(d, 2, false);
         }
@@ -160,7 +157,7 @@ Result<WorkbookGlobals, std::string> read_globals(std::span<const uint8_t> strea
       }
       case record::kXf:
         // The format id follows the font index, in both versions.
-        xf_formats.push_back(d.size() >= 4 ? load_u16(d, 2) : 0);
+        globals.xf_formats.push_back(d.size() >= 4 ? load_u16(d, 2) : 0);
         break;
       case record::kSst:
         if (biff8) shared = read_shared_strings(cursor.take_continues(*rec));
@@ -178,9 +175,8 @@ Result<WorkbookGlobals, std::string> read_globals(std::span<const uint8_t> strea
   for (const auto& [id, raw] : raw_codes) {
     std::string code;
     decoder.append(code, raw.bytes);
-    codes[id] = std::move(code);
+    globals.format_codes[id] = std::move(code);
   }
-  globals.date_xf = date_flags(xf_formats, codes);
   globals.shared_strings = std::make_shared<const std::vector<std::string>>(std::move(shared));
   return globals;
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <span>
 #include <string>
@@ -36,7 +37,10 @@ struct WorkbookGlobals {
   bool encrypted = false;  // FILEPASS: the rest of the stream is encrypted
   std::vector<SheetMeta> sheets;
   std::shared_ptr<const std::vector<std::string>> shared_strings;
-  std::vector<bool> date_xf;  // per XF index: its format shows dates
+  // Per XF index (a cell's style), the number format id it names.
+  std::vector<uint32_t> xf_formats;
+  // The codes the workbook's FORMAT records define, by format id (UTF-8).
+  std::map<uint32_t, std::string> format_codes;
 };
 
 // Reads the globals substream at the start of stream. book_stream tells that

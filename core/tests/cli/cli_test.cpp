@@ -370,10 +370,10 @@ Reference reference_text(const std::string& path) {
 
 TEST(Cli, CatMatchesTheRenderedWindowsOnCorpusFiles) {
   size_t compared = 0;
-  for (const char* folder : {"xlsx", "xlsm", "odd"}) {
+  for (const char* folder : {"xlsx", "xlsm", "xls", "odd"}) {
     for (const auto& path : corpus_files(folder)) {
       const std::string extension = path.extension().string();
-      if (extension != ".xlsx" && extension != ".xlsm") continue;
+      if (extension != ".xlsx" && extension != ".xlsm" && extension != ".xls") continue;
       SCOPED_TRACE(path.string());
       const Reference reference = reference_text(path.string());
       if (reference.too_large) continue;
@@ -384,7 +384,7 @@ TEST(Cli, CatMatchesTheRenderedWindowsOnCorpusFiles) {
     }
   }
   if (corpus_files("xlsx").empty()) GTEST_SKIP() << "corpus not present";
-  EXPECT_GT(compared, 50u);
+  EXPECT_GT(compared, 90u);
 }
 
 // A generated workbook for find: shared and inline texts, numbers through

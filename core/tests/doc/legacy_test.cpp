@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "doc/document.h"
+#include "format/format_parser.h"
+#include "format/render_number.h"
+#include "locale/date_pattern.h"
 #include "doc_fixture.h"
 #include "support/biff_writer.h"
 #include "support/cfb_writer.h"
@@ -14,9 +17,9 @@ namespace {
 using namespace testing;
 
 std::string legacy_book(const std::string& cells, const std::string& globals_extra = "") {
-  // XF 0 General, XF 1 the built-in date format 14.
+  // XF 0 General, XF 1 the built-in date format 15 (d-mmm-yy).
   const std::string sst = biff_record(0x00FC, le32(1) + le32(1) + unicode_string_8("text"));
-  const std::string globals = globals_extra + sst + xf_record(0) + xf_record(14);
+  const std::string globals = globals_extra + sst + xf_record(0) + xf_record(15);
   return xls_file(workbook_stream(
       globals, {BiffSheet{"Data", cells}, BiffSheet{"Hidden", "", 1}, BiffSheet{"Secret", "", 2},
                 BiffSheet{"Last", number_record(0, 0, 0, 7)}}));
@@ -37,7 +40,7 @@ TEST(LegacyDocument, ListsSheetsWithoutVeryHiddenOnes) {
   auto document = open_ok(file.path());
   ASSERT_TRUE(document);
   const OpenResult result = document->open_result();
-  EXPECT_TRUE(result.basic_formats);
+  EXPECT_FALSE(result.basic_formats);
   EXPECT_FALSE(result.is_protected);
   ASSERT_EQ(result.sheets.size(), 3u);
   EXPECT_EQ(result.sheets[0].name, "Data");
@@ -68,7 +71,7 @@ TEST(LegacyDocument, CellsRenderAsTheApplicationShowsThem) {
   EXPECT_EQ(document->sheet_state(0)->rows_seen.load(), 3u);
   EXPECT_EQ(decode_window(document->read_window(0, 0, 1, 0, 6)),
             (std::vector<WindowCell>{{CellKind::NUMBER, "42"},
-                                     {CellKind::NUMBER, "2024-01-31 00:00:00"},
+                                     {CellKind::NUMBER, "31-Jan-24"},
                                      {CellKind::TEXT, "text"},
                                      {CellKind::BOOL, "TRUE"},
                                      {CellKind::ERROR, "#N/A"},
@@ -82,11 +85,81 @@ TEST(LegacyDocument, Dates1904ShowTheApplicationsDates) {
   const TempFile file(legacy_book(cells, biff_record(0x0022, le16(1))), ".xls");
   auto document = open_ok(file.path());
   ASSERT_TRUE(document);
-  EXPECT_FALSE(document->date1904());
+  EXPECT_TRUE(document->date1904());
   ASSERT_TRUE(document->load_sheet(0));
   wait_done(*document, 0);
   EXPECT_EQ(decode_window(document->read_window(0, 0, 1, 0, 1)),
-            (std::vector<WindowCell>{{CellKind::NUMBER, "2024-01-31 00:00:00"}}));
+            (std::vector<WindowCell>{{CellKind::NUMBER, "31-Jan-24"}}));
+}
+
+// The workbook's own formats, by XF: built-in ids, the locale's short date,
+// codes of FORMAT records (one of them redefining a built-in id), a text
+// section for a text cell, in Excel 97 and Excel 95 workbooks and in both
+// date systems.
+std::string formats_book(uint16_t version, bool date1904, double date) {
+  const bool biff8 = version == 0x0600;
+  auto format = [&](uint16_t id, const std::string& code) {
+    const std::string text = biff8 ? unicode_string_8(code)
+                                   : std::string(1, static_cast<char>(code.size())) + code;
+    return biff_record(0x041E, le16(id) + text);
+  };
+  auto label = [&](uint16_t row, uint16_t xf, const std::string& text) {
+    const std::string body =
+        biff8 ? unicode_string_8(text) : le16(static_cast<uint16_t>(text.size())) + text;
+    return biff_record(0x0204, le16(row) + le16(0) + le16(xf) + body);
+  };
+  std::string globals = date1904 ? biff_record(0x0022, le16(1)) : "";
+  globals += format(7, "\xA3#,##0.00;\\-\xA3#,##0.00");  // Latin-1 and code page 1252
+  globals += format(164, "0.0,\"K\"") + format(165, "dddd, mmmm d, yyyy") +
+             format(166, "\"Name: \"@");
+  for (uint16_t id : {0, 14, 10, 7, 164, 165, 166, 12, 49}) globals += xf_record(id);
+  const std::string cells = number_record(0, 0, 1, date) + number_record(1, 0, 2, 0.12345) +
+                            number_record(2, 0, 3, -1234.5) + number_record(3, 0, 4, 1234) +
+                            number_record(4, 0, 5, date) + label(5, 6, "Ann") +
+                            number_record(6, 0, 7, 1.25) + number_record(7, 0, 8, 2.5) +
+                            number_record(8, 0, 0, 0.5);
+  return xls_file(workbook_stream(globals, {BiffSheet{"Data", cells}}, version));
+}
+
+TEST(LegacyDocument, NumbersShowThroughTheWorkbooksFormats) {
+  const std::string short_date =
+      render_number(*parse_format(locale_date_pattern()), 45322, false);
+  const std::vector<WindowCell> expected = {
+      {CellKind::NUMBER, short_date},
+      {CellKind::NUMBER, "12.35%"},
+      {CellKind::NUMBER, "-\xC2\xA3" "1,234.50"},  // the workbook's code for id 7
+      {CellKind::NUMBER, "1.2K"},
+      {CellKind::NUMBER, "Wednesday, January 31, 2024"},
+      {CellKind::TEXT, "Name: Ann"},
+      {CellKind::NUMBER, "1 1/4"},
+      {CellKind::NUMBER, "2.5"},  // @ shows numbers in General form
+      {CellKind::NUMBER, "0.5"},
+  };
+  const struct {
+    uint16_t version;
+    bool date1904;
+    double date;  // 2024-01-31 in the workbook's date system
+  } cases[] = {{0x0600, false, 45322}, {0x0600, true, 43860}, {0x0500, false, 45322},
+               {0x0500, true, 43860}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "version " << std::hex << c.version << " 1904 "
+                                      << c.date1904);
+    const TempFile file(formats_book(c.version, c.date1904, c.date), ".xls");
+    auto document = open_ok(file.path());
+    ASSERT_TRUE(document);
+    EXPECT_EQ(document->date1904(), c.date1904);
+    ASSERT_TRUE(document->load_sheet(0));
+    wait_done(*document, 0);
+    std::vector<WindowCell> shown;
+    for (uint32_t row = 0; row < expected.size(); ++row) {
+      auto cell = decode_window(document->read_window(0, row, row + 1, 0, 1));
+      ASSERT_EQ(cell.size(), 1u);
+      shown.push_back(cell[0]);
+    }
+    EXPECT_EQ(shown, expected);
+    ASSERT_TRUE(document->formats());
+    EXPECT_EQ(document->formats()->find(4)->name, "0.0,\"K\"");
+  }
 }
 
 TEST(LegacyDocument, ASheetThatCannotBeReadFailsAlone) {

@@ -95,7 +95,9 @@ TEST(OpenFile, ProtectedAndLegacyCorpusFiles) {
     // Every compound .xls of the corpus is an Excel 95 or later workbook.
     auto opened = open_file(path.string());
     ASSERT_TRUE(opened) << opened.error().detail;
-    EXPECT_TRUE((*opened)->basic_formats());
+    EXPECT_EQ((*opened)->kind(), DocumentKind::Legacy);
+    // Shown through the workbook's own formats, not the basic two.
+    EXPECT_FALSE((*opened)->open_result().basic_formats);
   }
   if (corpus_files("xls").empty()) GTEST_SKIP() << "corpus not present";
   EXPECT_GT(compound_files, 0u);

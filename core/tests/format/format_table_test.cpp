@@ -76,15 +76,5 @@ TEST(AppendStyledNumber, MarksUnsupportedFormatsOnly) {
   }
 }
 
-TEST(LegacyFormatTable, HasGeneralAndDateTime) {
-  const FormatTable table = legacy_format_table();
-  ASSERT_EQ(table.size(), 2u);
-  EXPECT_EQ(table.find(0)->name, "General");
-  EXPECT_EQ(table.find(1)->name, "yyyy-mm-dd hh:mm:ss");
-  bool formatted = false;
-  EXPECT_EQ(styled(table, 1, 45000.75, &formatted), "2023-03-15 18:00:00");
-  EXPECT_TRUE(formatted);
-}
-
 }  // namespace
 }  // namespace lumacel

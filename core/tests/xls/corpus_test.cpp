@@ -77,10 +77,10 @@ TEST(XlsCorpus, KnownValues) {
     const char* expected;
   };
   const Case cases[] = {
-      // 2000-01-01 in both date systems: the 1904 workbook's serial is shifted.
-      {"xls/poi__1900DateWindowing.xls", "Sheet1", 0, 0, "0,0 d 36526"},
-      {"odd/poi__1904DateWindowing.xls", "Sheet1", 0, 0, "0,0 d 36526"},
-      {"xls/calamine__date.xls", "Sheet1", 0, 0, "0,0 d 44197"},
+      // 2000-01-01 in both date systems, each as its own serial.
+      {"xls/poi__1900DateWindowing.xls", "Sheet1", 0, 0, "0,0 n 36526"},
+      {"odd/poi__1904DateWindowing.xls", "Sheet1", 0, 0, "0,0 n 35064"},
+      {"xls/calamine__date.xls", "Sheet1", 0, 0, "0,0 n 44197"},
       {"xls/calamine__date.xls", "Sheet1", 0, 1, "0,1 n 15"},
       {"xls/poi__rk.xls", "Sheet1", 0, 0, "0,0 n 1"},
       {"xls/phpspreadsheet__maccentraleurope.xls", "Arkusz1", 0, 0, "0,0 s NumerPolisy"},

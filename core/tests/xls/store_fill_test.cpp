@@ -14,7 +14,7 @@ TEST(XlsStoreFill, EachValueKindBecomesItsStoredValue) {
   const std::string sst = biff_record(0x00FC, le32(1) + le32(1) + unicode_string_8("shared"));
   const std::string globals = sst + xf_record(0) + xf_record(14);
   const std::string cells = number_record(0, 0, 0, 42) + number_record(0, 1, 1, 45322) +
-                            label_sst_record(1, 0, 0, 0) + bool_err_record(1, 1, 0, 1, false) +
+                            label_sst_record(1, 0, 1, 0) + bool_err_record(1, 1, 0, 1, false) +
                             bool_err_record(2, 0, 0, 0x2A, true) +
                             bool_err_record(2, 1, 0, 0x2B, true);
   const auto workbook = open_stream(workbook_stream(globals, {BiffSheet{"S", cells}}));
@@ -32,15 +32,17 @@ TEST(XlsStoreFill, EachValueKindBecomesItsStoredValue) {
   const SheetStore& store = *access;
   EXPECT_EQ(store.cells(), 6u);
 
+  // Each cell's style is its XF index.
   const StoredCell integer = store.get_cell(0, 0);
   EXPECT_EQ(integer.value(), CellValue::number(42));
-  EXPECT_EQ(integer.style, xls::kGeneralStyle);
+  EXPECT_EQ(integer.style, 0);
   const StoredCell date = store.get_cell(0, 1);
   EXPECT_EQ(date.value(), CellValue::number(45322));
-  EXPECT_EQ(date.style, xls::kDateStyle);
+  EXPECT_EQ(date.style, 1);
   const StoredCell text = store.get_cell(1, 0);
   ASSERT_EQ(text.cell_tag(), CellTag::PooledString);
   EXPECT_EQ(store.strings().text(text.index), "shared");
+  EXPECT_EQ(text.style, 1);
   const StoredCell boolean = store.get_cell(1, 1);
   EXPECT_EQ(boolean.value(), CellValue::boolean(true));
   const StoredCell na = store.get_cell(2, 0);

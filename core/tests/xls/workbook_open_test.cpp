@@ -3,6 +3,8 @@
 // which numbers are dates.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "support/cfb_writer.h"
 #include "xls_test_util.h"
 
@@ -138,26 +140,41 @@ std::string date_globals(bool date1904) {
   return globals;
 }
 
-TEST(XlsWorkbookOpen, DatesByFormat) {
+// Every value record keeps its XF, the index the format table is built by;
+// the XFs name format ids and the FORMAT records their codes.
+TEST(XlsWorkbookOpen, CellsKeepTheirXfAndTheXfsTheirFormats) {
   std::string cells;
   for (uint16_t xf = 0; xf < 7; ++xf) cells += number_record(xf, 0, xf, 45322);
   cells += formula_number_record(7, 0, 1, 45322.5) + rk_record(8, 0, 2, (100u << 2) | 2) +
-           number_record(9, 0, 42, 1);  // an XF the workbook lacks
-  EXPECT_EQ(sheet_cells(cells, date_globals(false)),
-            (Cells{"0,0 n 45322", "1,0 d 45322", "2,0 d 45322", "3,0 n 45322", "4,0 n 45322",
-                   "5,0 d 45322", "6,0 d 45322", "7,0 d 45322.5", "8,0 d 100", "9,0 n 1"}));
+           number_record(9, 0, 42, 1) +  // an XF the workbook lacks
+           bool_err_record(10, 0, 3, 1, false) + formula_special_record(11, 0, 5, 2, 0x07) +
+           formula_special_record(12, 0, 6, 0, 0) + biff_record(0x0207, unicode_string_8("t"));
+  const auto workbook =
+      open_stream(workbook_stream(date_globals(false), {BiffSheet{"S", cells}}));
+  auto range = workbook.worksheet_range("S");
+  ASSERT_TRUE(range);
+  EXPECT_EQ(describe_with_xf(*range),
+            (Cells{"0,0 n 45322 xf 0", "1,0 n 45322 xf 1", "2,0 n 45322 xf 2", "3,0 n 45322 xf 3",
+                   "4,0 n 45322 xf 4", "5,0 n 45322 xf 5", "6,0 n 45322 xf 6",
+                   "7,0 n 45322.5 xf 1", "8,0 n 100 xf 2", "9,0 n 1 xf 42", "10,0 b 1 xf 3",
+                   "11,0 e #DIV/0! xf 5", "12,0 s t xf 6"}));
+  EXPECT_EQ(workbook.xf_formats(), (std::vector<uint32_t>{0, 14, 164, 165, 4, 166, 21}));
+  EXPECT_EQ(workbook.format_codes(),
+            (std::map<uint32_t, std::string>{{164, "yyyy\\-mm\\-dd"},
+                                             {165, "0.00\" days\""},
+                                             {166, "[$-409]d-mmm-yy;@"}}));
 }
 
-TEST(XlsWorkbookOpen, Dates1904AreShiftedIntoThe1900System) {
+// Dates stay the serials saved in the workbook's own system; the document
+// renders them with the workbook's date system.
+TEST(XlsWorkbookOpen, Dates1904KeepTheirSavedSerials) {
   const std::string cells = number_record(0, 0, 1, 43860) + number_record(1, 0, 0, 43860);
   const auto workbook =
       open_stream(workbook_stream(date_globals(true), {BiffSheet{"S", cells}}));
   EXPECT_TRUE(workbook.date1904());
   auto range = workbook.worksheet_range("S");
   ASSERT_TRUE(range);
-  // 2024-01-31 is 43860 days after 1904-01-01 and 45322 in the 1900 system;
-  // plain numbers keep their value.
-  EXPECT_EQ(describe(*range), (Cells{"0,0 d 45322", "1,0 n 43860"}));
+  EXPECT_EQ(describe_with_xf(*range), (Cells{"0,0 n 43860 xf 1", "1,0 n 43860 xf 0"}));
 }
 
 }  // namespace

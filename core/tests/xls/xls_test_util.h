@@ -26,16 +26,14 @@ inline xls::Workbook open_stream(const std::string& stream,
   return std::move(*workbook);
 }
 
-// "row,col kind value": "0,1 n 42", "2,0 s text", "1,1 d 45322", "0,0 b 1",
-// "3,3 e #N/A".
+// "row,col kind value": "0,1 n 42", "2,0 s text", "0,0 b 1", "3,3 e #N/A".
 inline std::string describe(const xls::CellRange& range, const xls::RangeCell& cell) {
   std::string out = std::to_string(cell.row()) + "," + std::to_string(cell.col()) + " ";
   char number[64];
   switch (cell.kind()) {
     case xls::ValueKind::Number:
-    case xls::ValueKind::DateTime:
       std::snprintf(number, sizeof number, "%.17g", cell.number());
-      return out + (cell.kind() == xls::ValueKind::Number ? "n " : "d ") + number;
+      return out + "n " + number;
     case xls::ValueKind::String: return out + "s " + std::string(range.text(cell));
     case xls::ValueKind::Bool: return out + "b " + (cell.bool_value() ? "1" : "0");
     case xls::ValueKind::Error:
@@ -48,6 +46,15 @@ inline std::string describe(const xls::CellRange& range, const xls::RangeCell& c
 inline std::vector<std::string> describe(const xls::CellRange& range) {
   std::vector<std::string> out;
   for (const auto& cell : range.cells()) out.push_back(describe(range, cell));
+  return out;
+}
+
+// The same with each cell's XF index: "1,1 n 45322 xf 3".
+inline std::vector<std::string> describe_with_xf(const xls::CellRange& range) {
+  std::vector<std::string> out;
+  for (const auto& cell : range.cells()) {
+    out.push_back(describe(range, cell) + " xf " + std::to_string(cell.xf()));
+  }
   return out;
 }
 
