@@ -43,6 +43,21 @@ Result<Probe, std::string> read_probe(const FileHandle& file) {
   return probe;
 }
 
+// The BOF record that starts an Excel 2.x to 4.0 file (a worksheet stream
+// without a compound file): its number, a length of 4 to 16 and a sheet type
+// Excel writes (worksheet, chart, macro sheet, workbook).
+bool is_old_biff_stream(const Probe& probe) {
+  if (probe.count < 8) return false;
+  const auto u16 = [&](size_t at) {
+    return static_cast<uint16_t>(probe.bytes[at] | probe.bytes[at + 1] << 8);
+  };
+  const uint16_t id = u16(0);
+  const uint16_t length = u16(2);
+  const uint16_t type = u16(6);
+  return (id == 0x0009 || id == 0x0209 || id == 0x0409) && length >= 4 && length <= 16 &&
+         (type == 0x0010 || type == 0x0020 || type == 0x0040 || type == 0x0100);
+}
+
 bool is_nasca(const Probe& probe) {
   return probe.count >= kNascaSignature.size() &&
          std::memcmp(probe.bytes.data(), kNascaSignature.data(), kNascaSignature.size()) == 0;
@@ -78,6 +93,7 @@ Result<FormatKind, std::string> detect_format(std::shared_ptr<const FileHandle> 
     return classify_compound_file(std::move(file), identity.size);
   }
   if (probe->starts_with(kZipSignature)) return FormatKind::Package;
+  if (is_old_biff_stream(*probe)) return FormatKind::LegacyWorkbook;
   return FormatKind::Unrecognised;
 }
 

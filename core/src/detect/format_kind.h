@@ -8,7 +8,7 @@ namespace lumacel {
 
 enum class FormatKind : uint8_t {
   Package = 0,         // a ZIP package: .xlsx, .xlsm or .xlsb
-  LegacyWorkbook = 1,  // a compound file that is not an encrypted package
+  LegacyWorkbook = 1,  // a compound file that is not an encrypted package, or a BIFF2-4 sheet
   Encrypted = 2,       // a compound file holding an encrypted OOXML package
   NascaProtected = 3,  // wrapped by the NASCA DRM product
   Unrecognised = 4,    // anything else, files shorter than 4 bytes included

@@ -86,6 +86,10 @@ Result<LegacyOpening, OpenFailure> open_legacy_source(std::shared_ptr<const File
   }
   LegacyOpening opening;
   opening.date1904 = opened->date1904();
+  const xls::BiffVersion version = opened->version();
+  opening.unnamed_sheet = version == xls::BiffVersion::Biff2 ||
+                          version == xls::BiffVersion::Biff3 ||
+                          version == xls::BiffVersion::Biff4;
   for (const xls::SheetMeta& meta : opened->sheet_metadata()) {
     SheetEntry entry;
     entry.name = meta.name;

@@ -24,6 +24,9 @@ struct LegacyOpening {
   std::unique_ptr<SheetSource> source;
   std::vector<SheetEntry> sheets;  // in workbook order
   bool date1904 = false;           // dates count days from 1904-01-01
+  // An Excel 2.x to 4.0 file: one worksheet, which has no name of its own
+  // (the application names it after the file).
+  bool unnamed_sheet = false;
 };
 
 // Opens a legacy workbook through the caller's handle, decrypting one saved

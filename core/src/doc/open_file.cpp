@@ -4,6 +4,7 @@
 // description, the legacy workbook, the encrypted package's streams and the
 // first bytes of an unrecognised file all come through that one handle, so a
 // file swapped in between cannot mix two files in one document.
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <utility>
@@ -72,6 +73,10 @@ Result<std::shared_ptr<Document>, OpenFailure> open_legacy(
     std::optional<std::string_view> password) {
   auto opened = open_legacy_source(std::move(file), identity, password);
   if (!opened) return fail(std::move(opened).error());
+  if (opened->unnamed_sheet && !opened->sheets.empty()) {
+    const std::string stem = std::filesystem::path(path).stem().string();
+    if (!stem.empty()) opened->sheets[0].name = stem;
+  }
   return Document::create(path, identity, DocumentKind::Legacy, std::move(opened->source),
                           opened->sheets, 0, opened->date1904);
 }

@@ -1,4 +1,5 @@
-// Record numbers of the BIFF5/BIFF8 workbook stream that the reader acts on.
+// Record numbers of the BIFF workbook and worksheet streams that the reader
+// acts on.
 // Every other record is stepped over by its length.
 #pragma once
 
@@ -35,8 +36,34 @@ inline constexpr uint16_t kString = 0x0207;
 inline constexpr uint16_t kBlank = 0x0201;
 inline constexpr uint16_t kMulBlank = 0x00BE;
 
+// Excel 2.x to 4.0 worksheet streams (BIFF2 to BIFF4): one worksheet per
+// file, its formats and XFs before its cells. BIFF3 and BIFF4 cells use the
+// BIFF5 numbers, except their formulas.
+inline constexpr uint16_t kBlank2 = 0x0001;
+inline constexpr uint16_t kInteger2 = 0x0002;
+inline constexpr uint16_t kNumber2 = 0x0003;
+inline constexpr uint16_t kLabel2 = 0x0004;
+inline constexpr uint16_t kBoolErr2 = 0x0005;
+inline constexpr uint16_t kString2 = 0x0007;
+inline constexpr uint16_t kIxfe2 = 0x0044;  // the XF of the next cell when its own says 63
+inline constexpr uint16_t kFormat2 = 0x001E;  // BIFF2, BIFF3; BIFF4 uses kFormat
+inline constexpr uint16_t kXf2 = 0x0043;
+inline constexpr uint16_t kXf3 = 0x0243;
+inline constexpr uint16_t kXf4 = 0x0443;
+inline constexpr uint16_t kFormula3 = 0x0206;
+inline constexpr uint16_t kFormula4 = 0x0406;
+
 // BOF substream types.
 inline constexpr uint16_t kSubstreamGlobals = 0x0005;
+inline constexpr uint16_t kSubstreamWorksheet = 0x0010;
+inline constexpr uint16_t kSubstreamChart = 0x0020;
+inline constexpr uint16_t kSubstreamMacroSheet = 0x0040;
+inline constexpr uint16_t kSubstreamWorkspace = 0x0100;  // a BIFF4 workbook of several sheets
+
+// Any BOF record, of whichever version.
+inline constexpr bool is_bof(uint16_t id) {
+  return id == kBof || id == kBofBiff2 || id == kBofBiff3 || id == kBofBiff4;
+}
 
 // BOF versions.
 inline constexpr uint16_t kVersionBiff5 = 0x0500;

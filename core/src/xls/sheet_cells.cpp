@@ -26,8 +26,9 @@ class SheetBuilder {
  public:
   explicit SheetBuilder(const WorkbookGlobals& globals)
       : globals_(globals),
-        decoder_(globals.version == BiffVersion::Biff5 ? globals.code_page : 1252),
-        biff8_(globals.version == BiffVersion::Biff8) {}
+        decoder_(globals.version != BiffVersion::Biff8 ? globals.code_page : 1252),
+        biff8_(globals.version == BiffVersion::Biff8),
+        biff2_(globals.version == BiffVersion::Biff2) {}
 
   void on_record(const BiffRecord& rec, RecordCursor& cursor);
   CellRange finish() {
@@ -45,11 +46,19 @@ class SheetBuilder {
   }
   // A LABEL or RSTRING text (16-bit count), STRING too.
   std::string cell_text(std::vector<std::span<const uint8_t>> pieces);
-  void on_formula(std::span<const uint8_t> d, uint16_t row, uint16_t col, uint16_t xf);
+  // A BIFF2 LABEL or STRING text: 8-bit count, bytes in the code page.
+  std::string short_text(std::span<const uint8_t> d, size_t at) const;
+  // The saved result of a FORMULA whose 8-byte result starts at `at`.
+  void on_formula(std::span<const uint8_t> d, size_t at, uint16_t row, uint16_t col,
+                  uint16_t xf);
+  // The cell records of Excel 2.x: row, column, three attribute bytes.
+  void on_biff2_record(const BiffRecord& rec);
 
   const WorkbookGlobals& globals_;
   const CodePageDecoder decoder_;
   const bool biff8_;
+  const bool biff2_;
+  uint16_t ixfe_ = 0;  // BIFF2: the XF an IXFE record gave the next cell
   std::vector<RangeCell> cells_;
   std::vector<std::string> own_;
   std::optional<PendingText> pending_;
@@ -69,22 +78,89 @@ std::string SheetBuilder::cell_text(std::vector<std::span<const uint8_t>> pieces
   return text;
 }
 
-void SheetBuilder::on_formula(std::span<const uint8_t> d, uint16_t row, uint16_t col,
-                              uint16_t xf) {
-  if (d.size() < 14) return;
-  if (load_u16(d, 12) != 0xFFFF) {
-    add_number(row, col, xf, std::bit_cast<double>(load_u64(d, 6)));
+std::string SheetBuilder::short_text(std::span<const uint8_t> d, size_t at) const {
+  std::string text;
+  if (d.size() <= at) return text;
+  const size_t count = std::min<size_t>(d[at], d.size() - at - 1);
+  decoder_.append(text, d.subspan(at + 1, count));
+  return text;
+}
+
+void SheetBuilder::on_formula(std::span<const uint8_t> d, size_t at, uint16_t row,
+                              uint16_t col, uint16_t xf) {
+  if (d.size() < at + 8) return;
+  if (load_u16(d, at + 6) != 0xFFFF) {
+    add_number(row, col, xf, std::bit_cast<double>(load_u64(d, at)));
     return;
   }
-  switch (d[6]) {
+  switch (d[at]) {
     case 0x00: pending_ = PendingText{row, col, xf}; break;
-    case 0x01: cells_.push_back(RangeCell::boolean(row, col, xf, d[8] != 0)); break;
-    case 0x02: cells_.push_back(RangeCell::error(row, col, xf, d[8])); break;
+    case 0x01: cells_.push_back(RangeCell::boolean(row, col, xf, d[at + 2] != 0)); break;
+    case 0x02: cells_.push_back(RangeCell::error(row, col, xf, d[at + 2])); break;
     default: break;  // 0x03: an empty text, which shows nothing
   }
 }
 
+void SheetBuilder::on_biff2_record(const BiffRecord& rec) {
+  const std::span<const uint8_t> d = rec.data;
+  if (rec.id == record::kIxfe2) {
+    if (d.size() >= 2) ixfe_ = load_u16(d, 0);
+    return;
+  }
+  if (rec.id == record::kString2) {
+    if (pending_) {
+      add_text(pending_->row, pending_->col, pending_->xf, short_text(d, 0));
+      pending_.reset();
+    }
+    return;
+  }
+  pending_.reset();
+  if (d.size() < 7) return;
+  const uint16_t row = load_u16(d, 0);
+  const uint16_t col = load_u16(d, 2);
+  // The XF in the low 6 bits of the first attribute byte, 63 meaning the one
+  // of the IXFE record before; without XF records, the format in the second.
+  uint16_t xf = d[4] & 0x3F;
+  if (xf == 63) xf = ixfe_;
+  if (globals_.biff2_cell_formats) xf = d[5] & 0x3F;
+  switch (rec.id) {
+    case record::kInteger2:
+      if (d.size() >= 9) add_number(row, col, xf, load_u16(d, 7));
+      break;
+    case record::kNumber2:
+      if (d.size() >= 15) add_number(row, col, xf, std::bit_cast<double>(load_u64(d, 7)));
+      break;
+    case record::kLabel2:
+      add_text(row, col, xf, short_text(d, 7));
+      break;
+    case record::kBoolErr2:
+      if (d.size() < 9) break;
+      if (d[8] == 0) {
+        cells_.push_back(RangeCell::boolean(row, col, xf, d[7] != 0));
+      } else {
+        cells_.push_back(RangeCell::error(row, col, xf, d[7]));
+      }
+      break;
+    case record::kFormula:
+      on_formula(d, 7, row, col, xf);
+      break;
+    default:  // BLANK
+      break;
+  }
+}
+
 void SheetBuilder::on_record(const BiffRecord& rec, RecordCursor& cursor) {
+  if (biff2_) {
+    switch (rec.id) {
+      case record::kBlank2: case record::kInteger2: case record::kNumber2:
+      case record::kLabel2: case record::kBoolErr2: case record::kFormula:
+      case record::kString2: case record::kIxfe2:
+        on_biff2_record(rec);
+        return;
+      default:
+        break;
+    }
+  }
   const std::span<const uint8_t> d = rec.data;
   if (rec.id == record::kString) {
     if (pending_) {
@@ -97,7 +173,7 @@ void SheetBuilder::on_record(const BiffRecord& rec, RecordCursor& cursor) {
   switch (rec.id) {
     case record::kNumber: case record::kRk: case record::kMulRk: case record::kLabelSst:
     case record::kLabel: case record::kRString: case record::kBoolErr: case record::kFormula:
-    case record::kBlank: case record::kMulBlank:
+    case record::kFormula3: case record::kFormula4: case record::kBlank: case record::kMulBlank:
       break;
     default:
       return;
@@ -146,7 +222,9 @@ void SheetBuilder::on_record(const BiffRecord& rec, RecordCursor& cursor) {
       }
       break;
     case record::kFormula:
-      on_formula(d, row, col, xf);
+    case record::kFormula3:
+    case record::kFormula4:
+      on_formula(d, 6, row, col, xf);
       break;
     default:  // BLANK, MULBLANK: formatting without a value
       break;
@@ -163,14 +241,14 @@ Result<CellRange, std::string> read_sheet_cells(std::span<const uint8_t> stream,
   }
   RecordCursor cursor(stream, sheet.offset);
   auto bof = cursor.next();
-  if (!bof || bof->id != record::kBof) {
+  if (!bof || !record::is_bof(bof->id)) {
     return fail(std::string("no BOF record where sheet \"" + sheet.name + "\" starts"));
   }
   SheetBuilder builder(globals);
   // Embedded charts nest their own BOF ... EOF substreams.
   uint32_t depth = 1;
   while (auto rec = cursor.next()) {
-    if (rec->id == record::kBof) {
+    if (record::is_bof(rec->id)) {
       ++depth;
     } else if (rec->id == record::kEof) {
       if (--depth == 0) break;

@@ -6,6 +6,7 @@
 #include "cfb/compound_file.h"
 #include "util/little_endian.h"
 #include "io/file_handle.h"
+#include "xls/old_worksheet.h"
 #include "xls/record_ids.h"
 #include "xls/sheet_cells.h"
 #include "xls/stream_decryption.h"
@@ -14,6 +15,9 @@ namespace lumacel::xls {
 namespace {
 
 constexpr uint8_t kCompoundSignature[4] = {0xD0, 0xCF, 0x11, 0xE0};
+// An Excel 2.x to 4.0 worksheet is read whole; one larger than this (Excel
+// 4.0 sheets end at 16,384 rows of 256 columns) is no such worksheet.
+constexpr uint64_t kMaxOldWorksheet = uint64_t{256} << 20;
 
 OpenError corrupt(std::string text) { return OpenError{OpenErrorKind::Corrupt, std::move(text)}; }
 
@@ -30,7 +34,6 @@ bool has_compound_signature(std::span<const uint8_t> head) {
 std::string not_compound_text(std::span<const uint8_t> head) {
   if (head.size() >= 2) {
     const uint16_t id = load_u16(head, 0);
-    if (std::string old = old_biff_error(id); !old.empty()) return old;
     if (id == record::kBof) {
       return "a bare BIFF stream without its compound file is not supported";
     }
@@ -54,6 +57,21 @@ Result<Workbook, OpenError> Workbook::open(std::shared_ptr<const FileHandle> han
   auto got = handle->read_at(0, head);
   if (!got) return fail(OpenError{OpenErrorKind::Io, got.error()});
   const std::span<const uint8_t> first(head, *got);
+  if (is_old_worksheet_stream(first)) {
+    if (identity.size > kMaxOldWorksheet) {
+      return fail_corrupt("Excel 2.x to 4.0 worksheet larger than 256 MiB");
+    }
+    std::vector<uint8_t> bytes(identity.size);
+    uint64_t at = 0;
+    while (at < bytes.size()) {
+      auto read = handle->read_at(at, std::span<uint8_t>(bytes).subspan(at));
+      if (!read) return fail(OpenError{OpenErrorKind::Io, read.error()});
+      if (*read == 0) break;
+      at += *read;
+    }
+    bytes.resize(at);
+    return from_old_worksheet(std::move(bytes));
+  }
   if (!has_compound_signature(first)) return fail_corrupt(not_compound_text(first));
 
   auto compound = cfb::CompoundFile::open(handle, identity.size);
@@ -69,6 +87,7 @@ Result<Workbook, OpenError> Workbook::open(std::shared_ptr<const FileHandle> han
 
 Result<Workbook, OpenError> Workbook::open_bytes(std::vector<uint8_t> bytes,
                                                 std::optional<std::string_view> password) {
+  if (is_old_worksheet_stream(bytes)) return from_old_worksheet(std::move(bytes));
   if (!has_compound_signature(bytes)) return fail_corrupt(not_compound_text(bytes));
   auto compound = cfb::CompoundFile::open_bytes(std::move(bytes));
   if (!compound) return fail_corrupt(compound.error());
@@ -83,6 +102,8 @@ Result<Workbook, OpenError> Workbook::open_bytes(std::vector<uint8_t> bytes,
 
 Result<Workbook, OpenError> Workbook::from_stream(std::vector<uint8_t> stream, bool book_stream,
                                                   std::optional<std::string_view> password) {
+  // An Excel 4.0 worksheet stream some tools wrap in a compound file.
+  if (is_old_worksheet_stream(stream)) return from_old_worksheet(std::move(stream));
   auto globals = read_globals(stream, book_stream);
   if (!globals) return fail_corrupt(globals.error());
   const bool encrypted = globals->encrypted;
@@ -106,6 +127,12 @@ Result<Workbook, OpenError> Workbook::from_stream(std::vector<uint8_t> stream, b
     if (!globals) return fail_corrupt(globals.error());
   }
   return Workbook(std::move(stream), std::move(*globals), encrypted);
+}
+
+Result<Workbook, OpenError> Workbook::from_old_worksheet(std::vector<uint8_t> stream) {
+  auto globals = read_old_worksheet_globals(stream);
+  if (!globals) return fail_corrupt(globals.error());
+  return Workbook(std::move(stream), std::move(*globals), false);
 }
 
 Result<CellRange, std::string> Workbook::worksheet_range(std::string_view name) const {

@@ -1,5 +1,6 @@
 // A legacy Excel workbook (.xls): the BIFF5 (Excel 95) or BIFF8 (Excel 97 to
-// 2003) workbook stream of a compound file, read for cell values.
+// 2003) workbook stream of a compound file, or the bare worksheet stream of
+// an Excel 2.x to 4.0 file (BIFF2 to BIFF4, one sheet), read for cell values.
 //
 // Three calls: open a workbook (from a path or from bytes in memory), list
 // its sheets, and read one sheet's cells by name. Opening reads the whole
@@ -52,8 +53,8 @@ class Workbook {
   static Result<Workbook, OpenError> open(std::shared_ptr<const FileHandle> file,
                                           const FileIdentity& identity,
                                           std::optional<std::string_view> password = {});
-  // A whole file held in memory (a compound file, or a raw BIFF stream,
-  // which is refused with a clear text).
+  // A whole file held in memory (a compound file or an Excel 2.x to 4.0
+  // worksheet stream; a bare BIFF5/BIFF8 stream is refused with a clear text).
   static Result<Workbook, OpenError> open_bytes(std::vector<uint8_t> bytes,
                                                 std::optional<std::string_view> password = {});
 
@@ -82,6 +83,7 @@ class Workbook {
 
   static Result<Workbook, OpenError> from_stream(std::vector<uint8_t> stream, bool book_stream,
                                                  std::optional<std::string_view> password);
+  static Result<Workbook, OpenError> from_old_worksheet(std::vector<uint8_t> stream);
 
   std::vector<uint8_t> stream_;
   WorkbookGlobals globals_;
@@ -91,8 +93,8 @@ class Workbook {
 // Whether a file's first bytes are a compound file's signature.
 bool has_compound_signature(std::span<const uint8_t> head);
 
-// The error text for a file that is not a compound file: a raw BIFF stream
-// of Excel 2.x to 4.0 (or a bare Excel 95 stream) gets its own text.
+// The error text for a file that is neither a compound file nor an Excel 2.x
+// to 4.0 worksheet: a bare BIFF5/BIFF8 stream gets its own text.
 std::string not_compound_text(std::span<const uint8_t> head);
 
 }  // namespace lumacel::xls

@@ -60,18 +60,6 @@ struct PendingSheet {
 
 }  // namespace
 
-std::string old_biff_error(uint16_t bof_id) {
-  switch (bof_id) {
-    case record::kBofBiff2:
-    case record::kBofBiff3:
-    case record::kBofBiff4:
-      return "Excel 2.x to 4.0 workbooks (BIFF2 to BIFF4) are not supported; "
-             "only Excel 95 and later .xls files are read";
-    default:
-      return {};
-  }
-}
-
 std::vector<std::string> read_shared_strings(std::vector<std::span<const uint8_t>> pieces) {
   PieceReader reader(std::move(pieces));
   uint32_t total = 0;
@@ -92,7 +80,6 @@ Result<WorkbookGlobals, std::string> read_globals(std::span<const uint8_t> strea
                                                   bool book_stream, bool decrypted) {
   if (stream.size() >= 2) {
     const uint16_t first_id = load_u16(stream, 0);
-    if (std::string old = old_biff_error(first_id); !old.empty()) return fail(old);
     if (first_id != record::kBof) {
       return fail(std::string("workbook stream does not start with a BOF record"));
     }

@@ -17,7 +17,8 @@
 
 namespace lumacel::xls {
 
-enum class BiffVersion : uint8_t { Biff5, Biff8 };  // Excel 95, Excel 97 and later
+// Excel 2.x, 3.0, 4.0 (a bare worksheet stream), Excel 95, Excel 97 and later.
+enum class BiffVersion : uint8_t { Biff2, Biff3, Biff4, Biff5, Biff8 };
 
 enum class SheetVisibility : uint8_t { Visible = 0, Hidden = 1, VeryHidden = 2 };
 
@@ -41,11 +42,14 @@ struct WorkbookGlobals {
   std::vector<uint32_t> xf_formats;
   // The codes the workbook's FORMAT records define, by format id (UTF-8).
   std::map<uint32_t, std::string> format_codes;
+  // A BIFF2 stream without XF records: each cell names its format in its
+  // own attributes, and that number stands for its XF.
+  bool biff2_cell_formats = false;
 };
 
 // Reads the globals substream at the start of stream. book_stream tells that
 // the stream was named "Book" (Excel 95), which decides the version when the
-// BOF record leaves it open. Errors: not a BIFF stream, a BIFF2-4 stream, a
+// BOF record leaves it open. Errors: not a BIFF5/BIFF8 stream, a
 // damaged BOF record. An encrypted workbook is returned with encrypted set
 // and nothing else read, unless decrypted says its stream was decrypted
 // already (the FILEPASS record stays in it and is then stepped over).
@@ -57,8 +61,5 @@ Result<WorkbookGlobals, std::string> read_globals(std::span<const uint8_t> strea
 // declares is never trusted for allocation.
 std::vector<std::string> read_shared_strings(std::vector<std::span<const uint8_t>> pieces);
 
-// The error text for a BOF record number of BIFF2 to BIFF4, or empty for
-// any other record number.
-std::string old_biff_error(uint16_t bof_id);
 
 }  // namespace lumacel::xls

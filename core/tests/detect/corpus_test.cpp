@@ -40,13 +40,13 @@ TEST(DetectCorpus, PackagesAreDetectedAsPackages) {
   if (seen == 0) GTEST_SKIP() << "corpus not present";
 }
 
-TEST(DetectCorpus, LegacyWorkbooksAreLegacyAndBareBiffStreamsUnrecognised) {
+TEST(DetectCorpus, LegacyWorkbooksAndOldWorksheetsAreLegacy) {
   const auto files = corpus_files("xls");
   if (files.empty()) GTEST_SKIP() << "corpus not present";
   for (const auto& path : files) {
     SCOPED_TRACE(path.filename().string());
-    const bool bare_biff = file_text(path).rfind("\x09", 0) == 0;  // BOF of BIFF2 to BIFF4
-    EXPECT_EQ(detected(path), bare_biff ? kUnrecognised : kLegacy);
+    // Compound files and the bare worksheet streams of Excel 2.x to 4.0.
+    EXPECT_EQ(detected(path), kLegacy);
   }
 }
 

@@ -2,6 +2,8 @@
 // how loaded cells render.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "doc/document.h"
 #include "format/format_parser.h"
 #include "format/render_number.h"
@@ -160,6 +162,37 @@ TEST(LegacyDocument, NumbersShowThroughTheWorkbooksFormats) {
     ASSERT_TRUE(document->formats());
     EXPECT_EQ(document->formats()->find(4)->name, "0.0,\"K\"");
   }
+}
+
+// An Excel 4.0 file: its one sheet takes the file's name, and its cells
+// show through its own formats, numbered by position, in its date system.
+TEST(LegacyDocument, Excel4WorksheetsShowThroughTheirFormats) {
+  auto format = [](const std::string& code) {
+    return biff_record(0x041E, le16(0) + std::string(1, static_cast<char>(code.size())) + code);
+  };
+  auto xf = [](uint8_t number_format) {
+    return biff_record(0x0443, std::string(1, '\0') + static_cast<char>(number_format) +
+                                   std::string(10, '\0'));
+  };
+  const std::string records =
+      biff_record(0x0022, le16(1)) + format("General") + format("0.00%") +
+      format("\"$\"#,##0.00;\\(\"$\"#,##0.00\\)") + format("d-mmm-yy") + xf(0) + xf(1) +
+      xf(2) + xf(3) + number_record(0, 0, 1, 0.125) + number_record(0, 1, 2, -1234.5) +
+      number_record(0, 2, 3, 43860) + number_record(0, 3, 0, 7);
+  const TempFile file(old_worksheet_stream(4, records), ".xls");
+  auto document = open_ok(file.path());
+  ASSERT_TRUE(document);
+  const OpenResult result = document->open_result();
+  ASSERT_EQ(result.sheets.size(), 1u);
+  EXPECT_EQ(result.sheets[0].name, std::filesystem::path(file.path()).stem().string());
+  EXPECT_TRUE(document->date1904());
+  ASSERT_TRUE(document->load_sheet(0));
+  wait_done(*document, 0);
+  EXPECT_EQ(decode_window(document->read_window(0, 0, 1, 0, 4)),
+            (std::vector<WindowCell>{{CellKind::NUMBER, "12.50%"},
+                                     {CellKind::NUMBER, "($1,234.50)"},
+                                     {CellKind::NUMBER, "31-Jan-24"},
+                                     {CellKind::NUMBER, "7"}}));
 }
 
 TEST(LegacyDocument, ASheetThatCannotBeReadFailsAlone) {

@@ -109,6 +109,19 @@ std::string workbook_stream(const std::string& globals, const std::vector<BiffSh
   return stream + eof + bodies;
 }
 
+std::string old_worksheet_stream(int version, const std::string& records) {
+  const uint16_t bof = version == 2 ? 0x0009 : version == 3 ? 0x0209 : 0x0409;
+  return biff_record(bof, le16(0) + le16(0x0010)) + records + biff_record(0x000A, "");
+}
+
+std::string biff2_cell_head(uint16_t row, uint16_t col, uint8_t xf, uint8_t format) {
+  std::string head = le16(row) + le16(col);
+  head += static_cast<char>(0x40 | xf);  // the locked bit set, as Excel writes it
+  head += static_cast<char>(format);
+  head += '\0';
+  return head;
+}
+
 std::string xls_file(const std::string& stream, const std::string& stream_name) {
   return write_cfb({CfbStream{stream_name, stream}}).bytes;
 }

@@ -51,6 +51,15 @@ struct BiffSheet {
 std::string workbook_stream(const std::string& globals, const std::vector<BiffSheet>& sheets,
                             uint16_t version = 0x0600);
 
+// An Excel 2.x to 4.0 file (version 2, 3 or 4): the BOF record of that
+// version for a worksheet, the records, EOF; no compound file.
+std::string old_worksheet_stream(int version, const std::string& records);
+
+// The head of a BIFF2 cell record: row, column and three attribute bytes,
+// the XF index in the low 6 bits of the first and a format index in the low
+// 6 bits of the second.
+std::string biff2_cell_head(uint16_t row, uint16_t col, uint8_t xf, uint8_t format = 0);
+
 // The stream inside a compound file, as the bytes of an .xls file.
 std::string xls_file(const std::string& stream, const std::string& stream_name = "Workbook");
 

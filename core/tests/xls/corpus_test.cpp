@@ -44,15 +44,8 @@ TEST(XlsCorpus, EveryFileOpensOrFailsCleanlyAndEverySheetReads) {
   EXPECT_GT(opened, 40u);
 }
 
-TEST(XlsCorpus, OldAndEncryptedFilesFailWithTheirReason) {
+TEST(XlsCorpus, EncryptedFilesFailWithTheirReason) {
   if (corpus_dir().empty()) GTEST_SKIP() << "no corpus";
-  for (const char* name : {"xls/exceldatareader__as3xls_BIFF2.xls",
-                           "xls/exceldatareader__Test_git_issue_466_biff3.xls",
-                           "xls/poi__testEXCEL_4.xls", "xls/sheetjs__crlf_CRLFX5_4.XLS"}) {
-    auto workbook = xls::Workbook::open(corpus_path(name));
-    ASSERT_FALSE(workbook) << name;
-    EXPECT_NE(workbook.error().text.find("BIFF2 to BIFF4"), std::string::npos) << name;
-  }
   // Without a password, only the files saved with Excel's default password
   // open; every other encrypted one asks for its password.
   for (const auto& path : corpus_files("encrypted")) {
@@ -87,6 +80,14 @@ TEST(XlsCorpus, KnownValues) {
       {"xls/phpspreadsheet__maccentraleurope.xls", "Arkusz1", 2, 0, "2,0 n 220695536930"},
       {"xls/calamine__sst_continue.xls", "Sheet1", 3, 0,
        "3,0 s This is a long string with a serial number at the end 0004"},
+      // Excel 2.x to 4.0 worksheets: one sheet, cells of each version.
+      {"xls/exceldatareader__as3xls_BIFF2.xls", "Sheet1", 1, 2, "1,2 n 37673"},
+      {"xls/exceldatareader__as3xls_BIFF2.xls", "Sheet1", 0, 1, "0,1 s Hi"},
+      {"xls/exceldatareader__as3xls_BIFF4.xls", "Sheet1", 0, 4, "0,4 n 21.04107572533686"},
+      {"xls/exceldatareader__Test_git_issue_466_biff3.xls", "Sheet1", 0, 1, "0,1 e #N/A"},
+      {"xls/sheetjs__crlf_CRLFX5_2.XLS", "Sheet1", 1, 1, "1,1 s abc\r\ndef"},
+      {"xls/sheetjs__crlf_CRLFX5_3.XLS", "Sheet1", 1, 1, "1,1 s abc\r\ndef"},
+      {"odd/xlrd__biff4_no_format_no_window2.xls", "Sheet1", 1, 1, "1,1 s DOG & CAT PRODUCTS"},
   };
   for (const Case& c : cases) {
     auto workbook = xls::Workbook::open(corpus_path(c.file));

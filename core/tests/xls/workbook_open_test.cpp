@@ -52,14 +52,17 @@ TEST(XlsWorkbookOpen, FilesThatAreNotWorkbooks) {
     std::string bytes;
     std::string text;
   };
-  const std::string biff2 = biff_record(0x0009, le16(2) + le16(0x10)) + number_record(0, 0, 0, 1);
-  const std::string biff4 = biff_record(0x0409, le16(0) + le16(0x10));
-  const std::string old_text =
-      "Excel 2.x to 4.0 workbooks (BIFF2 to BIFF4) are not supported; "
-      "only Excel 95 and later .xls files are read";
+  const std::string biff4_workbook = biff_record(0x0409, le16(0) + le16(0x100)) +
+                                     biff_record(0x000A, "");
+  const std::string biff3_encrypted = biff_record(0x0209, le16(0) + le16(0x10)) +
+                                      biff_record(0x002F, le16(0x1234) + le16(0x5678)) +
+                                      biff_record(0x000A, "");
   const Case cases[] = {
-      {"raw BIFF2 stream", biff2, old_text},
-      {"BIFF4 stream inside a compound file", xls_file(biff4), old_text},
+      {"Excel 4.0 workbook of several sheets", biff4_workbook,
+       "Excel 4.0 workbooks of several sheets (BIFF4W) are not supported; "
+       "save each sheet on its own or as a later .xls"},
+      {"encrypted Excel 3.0 worksheet", biff3_encrypted,
+       "encrypted Excel 2.x to 4.0 worksheets are not supported"},
       {"bare BIFF8 stream", workbook_stream("", {}),
        "a bare BIFF stream without its compound file is not supported"},
       {"text file", "Name,Qty\n", "not an Excel workbook: the file is not a compound file"},
