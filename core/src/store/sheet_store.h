@@ -66,6 +66,10 @@ class SheetStore {
   Result<void, std::string> append_cells(std::span<const PendingCell> cells);
 
   uint32_t intern(std::string_view bytes) { return strings_.intern(bytes); }
+  // Interns a batch: indexes[i] receives the index of texts[i].
+  void intern_all(const std::vector<std::string_view>& texts, std::vector<uint32_t>& indexes) {
+    strings_.intern_all(texts, indexes);
+  }
 
   // Replaces the column layout (hidden columns and widths) with one built
   // by the sheet's reader.

@@ -6,10 +6,19 @@ SheetWriter::SheetWriter(SheetState& state) : state_(state) { pending_.reserve(P
 
 void SheetWriter::flush() {
   StoreWriteAccess store = state_.write_store();
+  batch_texts_.clear();
   for (const PendingText& text : pending_texts_) {
-    const uint32_t index =
-        store->intern(std::string_view(text_bytes_).substr(text.offset, text.length));
-    pending_[text.cell].word = CellValue::pooled_string(index).word();
+    batch_texts_.push_back(std::string_view(text_bytes_).substr(text.offset, text.length));
+  }
+  const size_t known_before = store->strings().size();
+  store->intern_all(batch_texts_, batch_indexes_);
+  for (size_t i = 0; i < pending_texts_.size(); ++i) {
+    const uint32_t index = batch_indexes_[i];
+    pending_[pending_texts_[i].cell].word = CellValue::pooled_string(index).word();
+    // A text the pool held before this batch is one that repeats: it is
+    // remembered. Texts seen once (an id, a note per row) are not, so they
+    // never push the repeating ones out.
+    if (index < known_before) recent_.remember(batch_texts_[i], index);
   }
   pending_texts_.clear();
   text_bytes_.clear();

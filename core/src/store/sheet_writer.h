@@ -21,6 +21,7 @@
 #include "store/cell_value.h"
 #include "store/column_layout.h"
 #include "store/pending_cell.h"
+#include "store/recent_texts.h"
 #include "store/sheet_state.h"
 #include "store/sheet_store.h"
 
@@ -45,9 +46,15 @@ class SheetWriter {
     pending_.push_back(PendingCell{row, col, value.word(), style, value.tag()});
   }
 
-  // A cell of the sheet's own text: the bytes are copied now and interned
-  // with the rest of the batch at the next flush, under its one lock.
+  // A cell of the sheet's own text: a text met in earlier batches takes its
+  // index from the recent texts; any other is copied now and interned with
+  // the rest of the batch at the next flush, under its one lock. Every
+  // reader's texts go this way.
   void push_text(uint32_t row, uint32_t col, uint16_t style, std::string_view bytes) {
+    if (const auto known = recent_.find(bytes)) {
+      push_cell(row, col, style, CellValue::pooled_string(*known));
+      return;
+    }
     pending_texts_.push_back(PendingText{pending_.size(), text_bytes_.size(), bytes.size()});
     text_bytes_.append(bytes);
     const CellValue placeholder = CellValue::pooled_string(0);
@@ -116,6 +123,9 @@ class SheetWriter {
   std::vector<PendingCell> pending_;
   std::vector<PendingText> pending_texts_;
   std::string text_bytes_;
+  std::vector<std::string_view> batch_texts_;  // a flush's texts, interned at once
+  std::vector<uint32_t> batch_indexes_;
+  RecentTexts recent_;
   std::vector<uint32_t> pending_hidden_rows_;
   ColumnLayoutBuilder columns_;
   uint32_t rows_since_flush_ = 0;

@@ -141,7 +141,10 @@ void StringPool::grow_table() {
 uint32_t StringPool::intern(std::string_view bytes) {
   // Keep the table at most half full: short probe runs.
   if ((used_slots_ + 1) * 2 > slots_.size()) grow_table();
-  const auto bits = static_cast<uint32_t>(hash_(bytes, seed_));
+  return intern_hashed(bytes, static_cast<uint32_t>(hash_(bytes, seed_)));
+}
+
+uint32_t StringPool::intern_hashed(std::string_view bytes, uint32_t bits) {
   const size_t mask = slots_.size() - 1;
   size_t i = bits & mask;
   for (;; i = (i + 1) & mask) {
@@ -158,12 +161,25 @@ uint32_t StringPool::intern(std::string_view bytes) {
 
 void StringPool::intern_all(const std::vector<std::string_view>& texts,
                             std::vector<uint32_t>& indexes) {
-  indexes.resize(texts.size());
-  for (size_t i = 0; i < texts.size(); ++i) indexes[i] = intern(texts[i]);
+  const size_t n = texts.size();
+  indexes.resize(n);
+  // Room for the whole batch first, so the table stays put while its slots
+  // are fetched ahead: a table of millions of texts misses the cache on
+  // nearly every probe, and fetching a few texts ahead hides that wait.
+  while ((used_slots_ + n) * 2 > slots_.size()) grow_table();
+  batch_hashes_.resize(n);
+  for (size_t i = 0; i < n; ++i) batch_hashes_[i] = static_cast<uint32_t>(hash_(texts[i], seed_));
+  const size_t mask = slots_.size() - 1;
+  constexpr size_t kAhead = 8;
+  for (size_t i = 0; i < n; ++i) {
+    if (i + kAhead < n) __builtin_prefetch(&slots_[batch_hashes_[i + kAhead] & mask]);
+    indexes[i] = intern_hashed(texts[i], batch_hashes_[i]);
+  }
 }
 
 void StringPool::finish_loading() {
   std::vector<Slot>().swap(slots_);
+  std::vector<uint32_t>().swap(batch_hashes_);
   used_slots_ = 0;
   group_starts_.shrink_to_fit();
   // The last page's unused rest goes back too.

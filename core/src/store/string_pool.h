@@ -78,6 +78,8 @@ class StringPool {
   static constexpr uint32_t EMPTY = 0xFFFFFFFFu;
 
   uint32_t append(std::string_view bytes);
+  // intern with the hash already made; the table has room for one more.
+  uint32_t intern_hashed(std::string_view bytes, uint32_t bits);
   void grow_table();
   void place(Slot slot);
 
@@ -89,6 +91,7 @@ class StringPool {
   uint32_t count_ = 0;
   std::vector<Slot> slots_;  // empty, or a power of two in size
   size_t used_slots_ = 0;
+  std::vector<uint32_t> batch_hashes_;  // intern_all's, kept for the next batch
 };
 
 }  // namespace lumacel

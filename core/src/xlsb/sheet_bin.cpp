@@ -5,7 +5,6 @@
 #include "xlsb/cell_values.h"
 #include "util/little_endian.h"
 #include "xlsb/record_reader.h"
-#include "xlsb/recent_texts.h"
 #include "xlsb/record_types.h"
 #include "xlsb/wide_string.h"
 #include "package/part_reader.h"
@@ -114,17 +113,10 @@ class BinarySheetParser {
         if (data.size() < at + 4) return fail(record_too_short());
         const uint64_t raw_size = 2 * static_cast<uint64_t>(load_u32(data, at));
         if (raw_size > data.size() - at - 4) return fail(record_too_short());
-        const auto raw = data.subspan(at + 4, static_cast<size_t>(raw_size));
-        if (const auto known = recent_.find(raw)) {
-          value = CellValue::pooled_string(*known);
-          break;
-        }
         text_.clear();
-        xlsb::append_utf16le(raw, text_);
-        const uint32_t index = writer_.intern(text_);
-        recent_.remember(raw, index);
-        value = CellValue::pooled_string(index);
-        break;
+        xlsb::append_utf16le(data.subspan(at + 4, static_cast<size_t>(raw_size)), text_);
+        writer_.push_text(current_row_, column, style, text_);
+        return {};
       }
       default:
         return {};
@@ -149,7 +141,6 @@ class BinarySheetParser {
   bool row_open_ = false;
   uint32_t current_row_ = 0;
   std::string text_;
-  xlsb::RecentTexts recent_;
 };
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
 #include <vector>
 
 namespace lumacel {
@@ -69,6 +71,45 @@ TEST(SheetWriter, FlushErrorStopsTheReaderAndDropsTheRestOfTheBatch) {
   writer.flush();
   EXPECT_EQ(*writer.error(), "rows out of order");
   EXPECT_EQ(stored_cells(state), 2u);
+}
+
+// Texts pushed over many batches, repeated ones (remembered once they come
+// back) beside ones seen once, prefixes of one another, the empty text and
+// texts around the longest one remembered: every cell shows its own text,
+// and equal texts share one index.
+TEST(SheetWriter, PushedTextsKeepTheirTextAndShareIndexes) {
+  SheetState state;
+  SheetWriter writer(state);
+  const std::string long48(48, 'x');
+  const std::vector<std::string> fixed = {"",       "a",          "ab",    "abc",
+                                          long48,   long48 + "y", "x" + long48.substr(1, 46) + "z",
+                                          "Region", "region"};
+  std::vector<std::vector<std::string>> expected;
+  constexpr uint32_t kRows = 6000;
+  for (uint32_t r = 0; r < kRows; ++r) {
+    std::vector<std::string> row = {
+        fixed[r % fixed.size()],
+        "Region " + std::to_string(r % 3000),  // thousands of repeating texts
+        "Item " + std::to_string(r),           // once each
+    };
+    for (uint32_t c = 0; c < row.size(); ++c) writer.push_text(r, c, 0, row[c]);
+    expected.push_back(std::move(row));
+    writer.row_done(r);
+  }
+  writer.flush();
+  ASSERT_FALSE(writer.error());
+  const auto store = state.read_store();
+  std::map<std::string, uint32_t> index_of;
+  for (uint32_t r = 0; r < kRows; ++r) {
+    for (uint32_t c = 0; c < expected[r].size(); ++c) {
+      const StoredCell cell = store->get_cell(r, c);
+      ASSERT_EQ(cell.cell_tag(), CellTag::PooledString) << r << "," << c;
+      ASSERT_EQ(store->strings().text(cell.index), expected[r][c]) << r << "," << c;
+      const auto [at, added] = index_of.emplace(expected[r][c], cell.index);
+      ASSERT_EQ(at->second, cell.index) << expected[r][c];
+    }
+  }
+  EXPECT_EQ(store->strings().size(), index_of.size());
 }
 
 // Column records reach the store at the next flush instead (see the

@@ -123,6 +123,32 @@ TEST(StringPool, BatchInterningMatchesOneByOne) {
   EXPECT_EQ(indexes, (std::vector<uint32_t>{1, 0, 1, 2, 3, 0}));
 }
 
+// Batches large enough to grow the table, with texts repeated within and
+// across batches and hashes that collide: each text gets the index that
+// interning one by one gives it.
+TEST(StringPool, LargeCollidingBatchesMatchOneByOne) {
+  for (StringPool::HashFunction hash : {constant_hash, length_hash}) {
+    StringPool batched(hash);
+    StringPool single(hash);
+    std::vector<std::string> owned;
+    for (int batch = 0; batch < 3; ++batch) {
+      owned.clear();
+      for (int i = 0; i < 1500; ++i) {
+        owned.push_back("t" + std::to_string((i * 7 + batch * 500) % 2500));
+      }
+      const std::vector<std::string_view> texts(owned.begin(), owned.end());
+      std::vector<uint32_t> indexes;
+      batched.intern_all(texts, indexes);
+      ASSERT_EQ(indexes.size(), texts.size());
+      for (size_t i = 0; i < texts.size(); ++i) {
+        ASSERT_EQ(indexes[i], single.intern(texts[i])) << batch << " " << texts[i];
+        ASSERT_EQ(batched.text(indexes[i]), texts[i]);
+      }
+    }
+    EXPECT_EQ(batched.size(), single.size());
+  }
+}
+
 // The pool's texts live in its pages alone: moving the pool hands over every
 // page, and the moved-to pool reads and interns as before.
 TEST(StringPool, MovingHandsOverEveryPage) {

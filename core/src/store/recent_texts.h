@@ -1,0 +1,67 @@
+// A small memory of texts a sheet's reader interned lately and the index the
+// store gave each. Columns of repeated texts (codes, names, categories,
+// formula results) then cost one lookup here instead of a copy into the
+// batch and a probe of the store's table, which for a sheet of millions of
+// texts misses the cache. The store interns equal texts to one index while
+// the sheet loads, so a remembered index is the one intern would give.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace lumacel {
+
+class RecentTexts {
+ public:
+  // Texts longer than this are not remembered.
+  static constexpr size_t kLongestKey = 48;
+
+  std::optional<uint32_t> find(std::string_view text) const {
+    if (text.size() > kLongestKey) return std::nullopt;
+    const Slot& slot = slots_[slot_of(text)];
+    if (slot.length != text.size() + 1 || std::memcmp(slot.key, text.data(), text.size()) != 0) {
+      return std::nullopt;
+    }
+    return slot.index;
+  }
+
+  void remember(std::string_view text, uint32_t index) {
+    if (text.size() > kLongestKey) return;
+    Slot& slot = slots_[slot_of(text)];
+    if (!text.empty()) std::memcpy(slot.key, text.data(), text.size());
+    slot.length = static_cast<uint8_t>(text.size() + 1);
+    slot.index = index;
+  }
+
+ private:
+  static constexpr size_t kSlots = 2048;
+
+  struct Slot {
+    uint32_t index = 0;
+    uint8_t length = 0;  // 0 unused, else the text's length + 1
+    char key[kLongestKey];
+  };
+
+  // A quick mix of the length and the first and last eight bytes: cheap for
+  // the short texts that repeat, and a poor slot only costs a miss.
+  static size_t slot_of(std::string_view text) {
+    uint64_t head = 0, tail = 0;
+    if (text.size() >= 8) {
+      std::memcpy(&head, text.data(), 8);
+      std::memcpy(&tail, text.data() + text.size() - 8, 8);
+    } else if (!text.empty()) {
+      std::memcpy(&head, text.data(), text.size());
+    }
+    uint64_t hash = (head * 0x9E3779B97F4A7C15ull) ^ (tail * 0xC2B2AE3D27D4EB4Full) ^ text.size();
+    hash ^= hash >> 29;
+    return static_cast<size_t>((hash * 0xBF58476D1CE4E5B9ull) >> 53) % kSlots;
+  }
+
+  std::vector<Slot> slots_ = std::vector<Slot>(kSlots);  // on the heap: readers keep writers on the stack
+};
+
+}  // namespace lumacel
