@@ -4,6 +4,8 @@
 // placeholders; that is what decides, for instance, that 0.3 reads 2/7 but
 // 1.3 reads 1 1/3 under # ?/?.
 #include <cmath>
+#include <cstdint>
+#include <optional>
 
 #include "format/decimal_digits.h"
 #include "format/section_renderers.h"
@@ -13,7 +15,8 @@ namespace lumacel::format_detail {
 
 namespace {
 
-// The decimal digits of a whole number held in a double.
+// The decimal digits of a whole number held in a double. Built for every
+// value rendered, so the common case fills only the digits it has.
 class WholeDigits {
  public:
   // Zero has no digits unless zero_digit asks for a lone 0.
@@ -21,28 +24,33 @@ class WholeDigits {
     if (whole < 1) {
       if (zero_digit) small_[size_++] = '0';
     } else if (whole < 1e15) {  // exact in 64 bits: the common case, cheaply
-      char reversed[20];
       auto n = static_cast<uint64_t>(whole);
-      int64_t count = 0;
-      for (; n > 0; n /= 10) reversed[count++] = static_cast<char>('0' + n % 10);
-      while (count > 0) small_[size_++] = reversed[--count];
+      int64_t at = sizeof small_;
+      for (; n > 0; n /= 10) small_[--at] = static_cast<char>('0' + n % 10);
+      first_ = at;
+      size_ = static_cast<int64_t>(sizeof small_) - at;
     } else {
-      large_ = true;
-      r_ = round_to_fixed(decimal_digits(whole), 0, 0);
-      size_ = r_.integer_length();
+      large_.emplace(round_to_fixed(decimal_digits(whole), 0, 0));
+      size_ = large_->integer_length();
     }
   }
   int64_t size() const { return size_; }
   char at(int64_t p) const {
-    return large_ ? static_cast<char>('0' + r_.integer_digit(p)) : small_[p];
+    return large_ ? static_cast<char>('0' + large_->integer_digit(p)) : small_[first_ + p];
   }
 
  private:
-  char small_[20] = {};
+  char small_[20];  // digits right-aligned: small_[first_] is the first
+  int64_t first_ = 0;
   int64_t size_ = 0;
-  bool large_ = false;
-  FixedPoint r_;
+  std::optional<FixedPoint> large_;
 };
+
+// floor(x) for x >= 0: a truncating conversion where the value fits one,
+// which is what the continued fraction below needs on every step.
+double floor_nonnegative(double x) {
+  return x < 4.5e15 ? static_cast<double>(static_cast<int64_t>(x)) : std::floor(x);
+}
 
 struct Fraction {
   double numerator = 0;
@@ -53,19 +61,21 @@ struct Fraction {
 // fraction expansion of f (0 < f), stopping before the denominator reaches
 // max_denominator.
 Fraction approximate(double f, double max_denominator) {
-  if (f == std::floor(f)) return {f, 1};
+  if (f == floor_nonnegative(f)) return {f, 1};
   constexpr double kPrecision = 1e-13;
   double z = f;
   double previous_d = 0, d = 1, n = 0, previous_n = 0;
   for (int step = 0; step < 64; ++step) {
-    z = 1 / (z - std::floor(z));
-    const double next_d = d * std::floor(z) + previous_d;
+    z = 1 / (z - floor_nonnegative(z));
+    // z is positive here, or infinite (a remainder of zero), or NaN.
+    const double whole_z = floor_nonnegative(z);
+    const double next_d = d * whole_z + previous_d;
     previous_d = d;
     d = next_d;
     previous_n = n;
-    n = std::floor(f * d + 0.5);
+    n = floor_nonnegative(f * d + 0.5);
     if (!(d < max_denominator)) return {previous_n, previous_d};
-    if (!(std::fabs(f * d - n) >= kPrecision * d) || z == std::floor(z)) break;
+    if (!(std::fabs(f * d - n) >= kPrecision * d) || z == whole_z) break;
   }
   return {n, d};
 }
@@ -80,6 +90,7 @@ struct FractionLayout {
   int64_t numerator_places = 0;
   int64_t denominator_places = 0;
   bool padded = false;          // a '0' or '?' in the numerator or denominator
+  bool numerator_padded = false;  // a '0' or '?' in the numerator
   bool zero_placeholder = false;  // a '0' there: a zero fraction still shows
   uint32_t fixed_denominator = 0;
   int percents = 0;
@@ -112,6 +123,7 @@ FractionLayout layout_of(const FormatSection& section) {
     if (numerator) ++l.numerator_places;
     if (denominator) ++l.denominator_places;
     if ((numerator || denominator) && t[k].letter != '#') l.padded = true;
+    if (numerator && t[k].letter != '#') l.numerator_padded = true;
     if ((numerator || denominator) && t[k].letter == '0') l.zero_placeholder = true;
   }
   if (l.fixed_denominator != 0) l.padded = true;
@@ -192,12 +204,7 @@ void append_fraction_section(std::string& text, const FormatSection& section, do
   const WholeDigits integer(whole, integer_shown);
   const WholeDigits numerator(fraction.numerator);
   const WholeDigits denominator(fraction.denominator);
-  const bool numerator_padded = [&] {
-    for (size_t k = l.numerator_first; k <= l.numerator_last; ++k) {
-      if (section.tokens[k].letter != '#') return true;
-    }
-    return false;
-  }();
+  const bool numerator_padded = l.numerator_padded;
 
   int64_t integer_index = 0, numerator_index = 0, denominator_index = 0;
   const auto& tokens = section.tokens;
