@@ -5,6 +5,7 @@
 
 #include "format/format_table.h"
 #include "locale/date_pattern.h"
+#include "locale/system_patterns.h"
 #include "store/sheet_writer.h"
 #include "xls/store_fill.h"
 #include "xls/workbook.h"
@@ -37,7 +38,7 @@ class LegacySource final : public SheetSource {
     LUMACEL_TRY(formats.build_once(
         [&]() -> ReadResult<FormatTable> {
           return resolve_style_formats(workbook_.xf_formats(), workbook_.format_codes(),
-                                       locale_date_pattern());
+                                       locale_date_pattern(), locale_system_patterns());
         },
         [] { return LookTable(); }));
     Result<xls::CellRange, std::string> range = fail(std::string("no such sheet"));

@@ -6,6 +6,7 @@
 
 #include "doc/file_metadata.h"
 #include "locale/date_pattern.h"
+#include "locale/system_patterns.h"
 #include "xlsb/package_parts.h"
 #include "xlsx/cell_looks.h"
 #include "xlsx/shared_strings_xml.h"
@@ -62,7 +63,7 @@ class PackageSource final : public SheetSource {
           auto styles = form_.read_styles(package);
           if (!styles) return fail(std::move(styles).error());
           return resolve_style_formats(styles->xf_formats, styles->custom_formats,
-                                       locale_date_pattern());
+                                       locale_date_pattern(), locale_system_patterns());
         },
         [&] {
           // Looks only change how cells are drawn: a style part they cannot

@@ -14,10 +14,29 @@ namespace {
 constexpr uint32_t kShortDateId = 14;
 constexpr uint32_t kShortDateTimeId = 22;
 
+bool starts_with_tag(std::string_view code, std::string_view tag) {
+  if (code.size() < tag.size()) return false;
+  for (size_t i = 0; i < tag.size(); ++i) {
+    const char a = code[i] >= 'a' && code[i] <= 'z' ? static_cast<char>(code[i] - 32) : code[i];
+    if (a != tag[i]) return false;
+  }
+  return true;
+}
+
 std::optional<std::string> code_for(uint32_t id,
                                     const std::map<uint32_t, std::string>& custom_codes,
-                                    std::string_view date_pattern) {
-  if (auto it = custom_codes.find(id); it != custom_codes.end()) return it->second;
+                                    std::string_view date_pattern,
+                                    const SystemPatterns& system) {
+  if (auto it = custom_codes.find(id); it != custom_codes.end()) {
+    const std::string& code = it->second;
+    if (!system.long_date.empty() && starts_with_tag(code, "[$-F800]")) {
+      return std::string(system.long_date);
+    }
+    if (!system.long_time.empty() && starts_with_tag(code, "[$-F400]")) {
+      return std::string(system.long_time);
+    }
+    return code;
+  }
   if (id == kShortDateId) return std::string(date_pattern);
   if (id == kShortDateTimeId) return std::string(date_pattern) + " h:mm";
   if (auto builtin = builtin_format_code(id)) return std::string(*builtin);
@@ -41,14 +60,15 @@ FormatTableEntry entry_for(std::optional<std::string> code, uint32_t id) {
 
 FormatTable resolve_style_formats(std::span<const uint32_t> style_format_ids,
                                   const std::map<uint32_t, std::string>& custom_codes,
-                                  std::string_view date_pattern) {
+                                  std::string_view date_pattern,
+                                  const SystemPatterns& system) {
   std::unordered_map<uint32_t, FormatTableEntry> by_id;
   std::vector<FormatTableEntry> entries;
   entries.reserve(style_format_ids.size());
   for (uint32_t id : style_format_ids) {
     auto it = by_id.find(id);
     if (it == by_id.end()) {
-      it = by_id.emplace(id, entry_for(code_for(id, custom_codes, date_pattern), id)).first;
+      it = by_id.emplace(id, entry_for(code_for(id, custom_codes, date_pattern, system), id)).first;
     }
     entries.push_back(it->second);
   }

@@ -42,13 +42,25 @@ class FormatTable {
   std::vector<FormatTableEntry> entries_;
 };
 
+// The reader's long date and long time codes, which codes starting with
+// [$-F800] and [$-F400] stand for; empty keeps such a code as written (its
+// pattern after the tag is the long date or time of the machine that saved
+// it).
+struct SystemPatterns {
+  std::string_view long_date;
+  std::string_view long_time;
+};
+
 // Builds the table from each style's format id (in style order) and the
 // workbook's own codes by id. A workbook code wins; otherwise id 14 is
 // date_pattern, id 22 date_pattern followed by " h:mm", other ids their
-// built-in code. Each distinct id is parsed once; its styles share the result.
+// built-in code. A code that starts with [$-F800] or [$-F400] is the system
+// long date or time of `system`. Each distinct id is parsed once; its styles
+// share the result.
 FormatTable resolve_style_formats(std::span<const uint32_t> style_format_ids,
                                   const std::map<uint32_t, std::string>& custom_codes,
-                                  std::string_view date_pattern);
+                                  std::string_view date_pattern,
+                                  const SystemPatterns& system = {});
 
 // Appends a number cell's text as the grid shows it, for style `style`:
 // through the style's format when it has one, in General form when the
