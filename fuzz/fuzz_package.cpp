@@ -1,5 +1,5 @@
 // Opens arbitrary bytes as a workbook package, XML or binary, and reads what
-// a viewer would: the style table, all shared strings (through the loader
+// a viewer would: the style table and the cell looks, all shared strings (through the loader
 // thread, driven to the end) and every sheet streamed into a store. Nothing
 // may crash, hang or allocate without bound, whatever the bytes.
 #include <cstddef>
@@ -16,6 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto package = lumacel::open_package(file.path());
   if (!package) return 0;
   (void)lumacel::read_styles(*package);
+  (void)lumacel::read_looks(*package);
   {
     auto strings = lumacel::start_shared_strings(*package);
     strings->pool().request_all();

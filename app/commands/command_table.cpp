@@ -37,6 +37,7 @@ constexpr CommandDefinition kCommands[] = {
     {"status", Long, {"sheet", "from"}, commands::status},
     {"read_window", Long, {"sheet", "r0", "r1", "c0", "c1"}, commands::read_window},
     {"cell_looks", Long, {}, commands::cell_looks},
+    {"row_heights", Long, {"sheet", "from"}, commands::row_heights},
 
     // Questions about a loaded sheet, and copying it.
     {"find", Long, {"sheet", "query"}, commands::find},

@@ -3,6 +3,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <utility>
 
 #include "util/utf8.h"
 
@@ -81,6 +82,8 @@ void to_json(Json& json, const SheetStatus& status) {
   json["col_widths"] = std::move(widths);
   json["from_cache"] = status.from_cache;
   json["gridlines"] = status.gridlines;
+  json["default_row_height"] = status.default_row_height;
+  json["row_heights_total"] = status.row_heights_total;
   Json merges = Json::array();
   for (const MergeRange& m : status.merges) merges.push_back(Json::array({m.r0, m.c0, m.r1, m.c1}));
   json["merges"] = std::move(merges);
@@ -105,6 +108,26 @@ const char* horizontal_text(HorizontalAlign align) {
     case HorizontalAlign::CenterContinuous: return "centerContinuous";
     case HorizontalAlign::Distributed: return "distributed";
     case HorizontalAlign::General: break;
+  }
+  return nullptr;
+}
+
+const char* border_text(BorderStyle style) {
+  switch (style) {
+    case BorderStyle::Thin: return "thin";
+    case BorderStyle::Medium: return "medium";
+    case BorderStyle::Dashed: return "dashed";
+    case BorderStyle::Dotted: return "dotted";
+    case BorderStyle::Thick: return "thick";
+    case BorderStyle::Double: return "double";
+    case BorderStyle::Hair: return "hair";
+    case BorderStyle::MediumDashed: return "mediumDashed";
+    case BorderStyle::DashDot: return "dashDot";
+    case BorderStyle::MediumDashDot: return "mediumDashDot";
+    case BorderStyle::DashDotDot: return "dashDotDot";
+    case BorderStyle::MediumDashDotDot: return "mediumDashDotDot";
+    case BorderStyle::SlantDashDot: return "slantDashDot";
+    case BorderStyle::None: break;
   }
   return nullptr;
 }
@@ -135,6 +158,18 @@ void to_json(Json& json, const CellLook& look) {
   if (const char* v = vertical_text(look.vertical)) json["v"] = v;
   if (look.wrap) json["wrap"] = true;
   if (look.indent > 0) json["indent"] = look.indent;
+  Json borders = Json::object();
+  const std::pair<const char*, const BorderEdge*> edges[] = {
+      {"left", &look.left}, {"right", &look.right}, {"top", &look.top}, {"bottom", &look.bottom}};
+  for (const auto& [name, edge] : edges) {
+    const char* style = border_text(edge->style);
+    if (style == nullptr) continue;
+    Json entry = Json::object();
+    entry["style"] = style;
+    if (edge->color) entry["color"] = hex_color(*edge->color);
+    borders[name] = std::move(entry);
+  }
+  if (!borders.empty()) json["borders"] = std::move(borders);
 }
 
 void to_json(Json& json, const FileState& state) {

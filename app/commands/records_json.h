@@ -22,7 +22,8 @@ void to_json(nlohmann::ordered_json& json, const OpenFailure& failure);
 // {"rows", "cols", "estimated_rows", "done", "cancelled", "truncated", "error",
 //  "cells", "not_cached", "hidden_rows", "hidden_rows_total", "hidden_cols",
 //  "col_widths" (as [first, last, width]), "from_cache", "gridlines",
-//  "merges" (as [r0, c0, r1, c1])}
+//  "merges" (as [r0, c0, r1, c1]), "default_row_height" (points, 0 when the
+//  file says none), "row_heights_total"}
 void to_json(nlohmann::ordered_json& json, const SheetStatus& status);
 // {"state", "modified_ms", "size"}
 void to_json(nlohmann::ordered_json& json, const FileState& state);

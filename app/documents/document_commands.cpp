@@ -61,6 +61,24 @@ CommandResult status(HostContext& context, const CommandArgs& args) {
   return Reply::json(Json(document->status(sheet, from)));
 }
 
+// {"rows": [row, ...], "points": [height, ...]}: the rows of a height of
+// their own from position from of the sheet's list, in file order.
+CommandResult row_heights(HostContext& context, const CommandArgs& args) {
+  LUMACEL_TRY_ASSIGN(sheet, args.u64("sheet"));
+  LUMACEL_TRY_ASSIGN(from, args.u64("from"));
+  LUMACEL_TRY_ASSIGN(document, context.app.current());
+  Json rows = Json::array();
+  Json points = Json::array();
+  for (const RowHeight& height : document->row_heights(sheet, from)) {
+    rows.push_back(height.row);
+    points.push_back(height.twips / 20.0);
+  }
+  Json result = Json::object();
+  result["rows"] = std::move(rows);
+  result["points"] = std::move(points);
+  return Reply::json(std::move(result));
+}
+
 CommandResult cell_looks(HostContext& context, const CommandArgs&) {
   LUMACEL_TRY_ASSIGN(document, context.app.current());
   const std::shared_ptr<const LookTable> table = document->looks();

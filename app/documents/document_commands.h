@@ -30,6 +30,7 @@ CommandResult cancel_load(HostContext& context, const CommandArgs& args);
 CommandResult status(HostContext& context, const CommandArgs& args);
 CommandResult read_window(HostContext& context, const CommandArgs& args);
 // The current document's cell looks: {"ready", "looks"} (docs/window-buffer.md).
+CommandResult row_heights(HostContext& context, const CommandArgs& args);
 CommandResult cell_looks(HostContext& context, const CommandArgs& args);
 CommandResult file_state(HostContext& context, const CommandArgs& args);
 CommandResult set_show_hidden(HostContext& context, const CommandArgs& args);

@@ -85,6 +85,43 @@ export function lookFont(look, family, weight = 400) {
   return `${look.italic ? 'italic ' : ''}${w} ${size}px ${family}`;
 }
 
+/**
+ * How each border style of the workbook is stroked: line width in pixels, dash pattern, and
+ * for "double" two thin lines with a pixel between them.
+ */
+export const BORDER_LINES = {
+  thin: { width: 1, dash: [] },
+  hair: { width: 1, dash: [1, 1] },
+  dotted: { width: 1, dash: [1, 2] },
+  dashed: { width: 1, dash: [4, 2] },
+  dashDot: { width: 1, dash: [6, 2, 2, 2] },
+  dashDotDot: { width: 1, dash: [6, 2, 2, 2, 2, 2] },
+  medium: { width: 2, dash: [] },
+  mediumDashed: { width: 2, dash: [6, 3] },
+  mediumDashDot: { width: 2, dash: [8, 3, 3, 3] },
+  mediumDashDotDot: { width: 2, dash: [8, 3, 3, 3, 3, 3] },
+  slantDashDot: { width: 2, dash: [8, 2, 4, 2] },
+  thick: { width: 3, dash: [] },
+  double: { width: 3, dash: [], double: true },
+};
+
+/**
+ * A look's border edges ready to stroke: {left, right, top, bottom}, each {width, dash,
+ * double, color} (color null for the grid's ink) or absent; null without any edge.
+ */
+export function prepareBorders(borders, dark) {
+  if (!borders || typeof borders !== 'object') return null;
+  let out = null;
+  for (const side of ['left', 'right', 'top', 'bottom']) {
+    const edge = borders[side];
+    const line = edge && BORDER_LINES[edge.style];
+    if (!line) continue;
+    out ??= {};
+    out[side] = { ...line, color: themedColor(edge.color, dark) };
+  }
+  return out;
+}
+
 const H_ALIGN = { left: 'left', center: 'center', right: 'right', centerContinuous: 'center',
   distributed: 'center', justify: 'left', fill: 'left' };
 
@@ -109,6 +146,7 @@ export function prepareLooks(raw, family, dark) {
       v: look.v === 'top' || look.v === 'center' ? look.v : 'bottom',
       wrap: Boolean(look.wrap),
       indent: Number.isInteger(look.indent) && look.indent > 0 ? look.indent * INDENT_PX : 0,
+      borders: prepareBorders(look.borders, dark),
     };
   });
 }

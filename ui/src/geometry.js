@@ -1,5 +1,7 @@
 // Row and column geometry of the grid: counts, visible ranges and scroll clamping.
-// Metrics `m` are {rowHeight, headerHeight, gutterWidth} in CSS pixels.
+// Metrics `m` are {rowHeight, headerHeight, gutterWidth} in CSS pixels. Where rows have
+// heights of their own, `layout` is the sheet's RowLayout (row-heights.js); without it every
+// row is `m.rowHeight` high.
 
 /** Rows the grid shows: the view's rows plus the header row, or the loaded/estimated rows. */
 export function displayedRows(view) {
@@ -14,19 +16,29 @@ export function columnCount(view) {
 }
 
 /** y where body rows start: under the header, and under row 0 when it is frozen. */
-export function bodyTop(m, freeze) {
-  return m.headerHeight + (freeze ? m.rowHeight : 0);
+export function bodyTop(m, freeze, layout = null) {
+  return m.headerHeight + (freeze ? (layout ? layout.height(0) : m.rowHeight) : 0);
 }
 
-/** Fully visible body rows (at least 1); a paint draws one more. */
-export function visibleRows(canvasHeight, m, freeze) {
-  return Math.max(1, Math.floor((canvasHeight - bodyTop(m, freeze)) / m.rowHeight));
+/** Fully visible body rows from row `topV` on (at least 1); a paint draws one more. */
+export function visibleRows(canvasHeight, m, freeze, layout = null, topV = 1) {
+  const room = canvasHeight - bodyTop(m, freeze, layout);
+  if (!layout) return Math.max(1, Math.floor(room / m.rowHeight));
+  return layout.fit(topV, room, 1);
+}
+
+/** Body rows that fit whole on screen with row `bottom` the last of them (at least 1). */
+export function rowsEndingAt(canvasHeight, m, freeze, layout, bottom) {
+  const room = canvasHeight - bodyTop(m, freeze, layout);
+  if (!layout) return Math.max(1, Math.floor(room / m.rowHeight));
+  return layout.fit(bottom, room, -1);
 }
 
 export function firstBodyRow(freeze) {
   return freeze ? 1 : 0;
 }
 
+/** `visible` here counts the rows that fit with the last displayed row at the bottom. */
 export function clampTop(topV, rows, visible, freeze) {
   const first = firstBodyRow(freeze);
   const last = Math.max(first, rows - visible);
@@ -42,11 +54,15 @@ export function drawnRows(topV, visible, rows) {
   return { from: topV, to: Math.min(rows, topV + visible + 1) };
 }
 
-/** New topV that brings row `r` into view, or the old one when it already is. */
-export function topForRow(r, topV, visible, freeze) {
+/**
+ * New topV that brings row `r` into view, or the old one when it already is. `visible` counts
+ * the rows that fit from topV down, `fitUp` those that fit with `r` the last (the same when
+ * every row is as high).
+ */
+export function topForRow(r, topV, visible, freeze, fitUp = visible) {
   const first = firstBodyRow(freeze);
   if (r < topV) return Math.max(first, r);
-  if (r > topV + visible - 1) return Math.max(first, r - visible + 1);
+  if (r > topV + visible - 1) return Math.max(first, r - fitUp + 1);
   return topV;
 }
 

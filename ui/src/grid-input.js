@@ -33,7 +33,7 @@ export function installGridInput(app) {
     const column = columnAt(v.lefts, x - m.gutterWidth + v.left);
     let row;
     if (app.current.freeze && y >= m.headerHeight && y < top) row = 0;
-    else row = v.topV + Math.floor((y - top) / m.rowHeight);
+    else row = grid.rowLayout().rowAt(v.topV, y - top);
     row = Math.min(Math.max(row, 0), rows - 1);
     if (y < m.headerHeight)
       return { area: x < m.gutterWidth ? 'corner' : 'header', r: row, c: column };

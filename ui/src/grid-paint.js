@@ -27,6 +27,8 @@ export class TextMeasure {
     this.g = context;
     this.font = '';
     this.fonts = new Map();
+    /** Lines of wrapped texts by font, room and text (see wrapLines). */
+    this.wraps = new Map();
   }
 
   width(font, text) {
@@ -50,6 +52,7 @@ export class TextMeasure {
 
   clear() {
     this.fonts.clear();
+    this.wraps.clear();
     this.font = '';
   }
 }
@@ -154,13 +157,113 @@ function decorate(g, f, look, font, text, tx, mid, align, ink, clipX, clipW, y) 
   if (look.strike) g.fillRect(x0, Math.round(mid - 1), x1 - x0, thick);
 }
 
-/** Middle line of a text in its row: centred, or near the top when the look asks. */
-function textMiddle(f, y, look, font) {
-  if (look?.v === 'top') {
-    const size = parseFloat(/(\d+(?:\.\d+)?)px/.exec(font)?.[1] ?? '13');
-    return y + 3 + size / 2 + 1;
+function fontPixels(font) {
+  return parseFloat(/(\d+(?:\.\d+)?)px/.exec(font)?.[1] ?? '13');
+}
+
+/**
+ * Distance between the lines of a wrapped text: a text's lines sit as far apart as the
+ * grid's rows hold its 13 px text, so a row the file made high enough for n lines of its
+ * font shows n lines here too.
+ */
+export function lineHeight(f, font) {
+  return Math.round((fontPixels(font) * f.m.rowHeight) / 13);
+}
+
+/**
+ * Middle line of a one-line text in a cell `h` high: near the top, centred, or (the default)
+ * in the lowest line band, which in a row of the grid's own height is the row's middle.
+ */
+function textMiddle(f, y, h, look, font) {
+  if (look?.v === 'top') return y + 3 + fontPixels(font) / 2 + 1;
+  if (look?.v === 'center' || h <= f.m.rowHeight) return y + h / 2 + 1;
+  const band = Math.min(h, Math.max(f.m.rowHeight, lineHeight(f, font)));
+  return y + h - band / 2 + 1;
+}
+
+/** Most wrapped texts whose lines are remembered. */
+const WRAP_CACHE_LIMIT = 5000;
+
+/**
+ * A text broken into the lines that fit `room` pixels: at its own line breaks, then between
+ * words, and inside a word that alone is wider than the room. At most `most` lines.
+ */
+export function wrapLines(measure, font, text, room, most) {
+  const key = `${font}|${room}|${most}|${text}`;
+  const wrapCache = measure.wraps;
+  const known = wrapCache?.get(key);
+  if (known) return known;
+  const lines = [];
+  const width = (t) => measure.width(font, t);
+  const push = (line) => {
+    if (lines.length < most) lines.push(line);
+  };
+  // A word wider than the room breaks where it reaches the edge; its last piece stays open.
+  const breakWord = (word) => {
+    let piece = '';
+    for (const ch of word) {
+      if (lines.length >= most) return '';
+      if (piece !== '' && width(piece + ch) > room) {
+        push(piece);
+        piece = '';
+      }
+      piece += ch;
+    }
+    return piece;
+  };
+  for (const paragraph of text.split(/\r\n|\r|\n/)) {
+    if (lines.length >= most) break;
+    let line = '';
+    // Each word keeps the spaces after it, which a line's end drops.
+    for (const word of paragraph.split(/(?<=\s)(?=\S)/)) {
+      if (lines.length >= most) break;
+      if (line !== '' && width(line + word.trimEnd()) > room) {
+        push(line.trimEnd());
+        line = '';
+      }
+      line = line === '' && width(word.trimEnd()) > room ? breakWord(word) : line + word;
+    }
+    push(line.trimEnd());
   }
-  return y + f.m.rowHeight / 2 + 1;
+  if (wrapCache) {
+    if (wrapCache.size >= WRAP_CACHE_LIMIT) wrapCache.clear();
+    wrapCache.set(key, lines);
+  }
+  return lines;
+}
+
+/**
+ * A wrapped text drawn line by line inside its cell, the block of lines placed by the
+ * vertical alignment (bottom unless the look says otherwise), clipped to the cell.
+ */
+function drawWrapped(g, f, text, font, x, y, w, h, look, align, ink) {
+  const indent = look?.indent ?? 0;
+  const step = lineHeight(f, font);
+  const most = Math.max(1, Math.ceil(h / step) + 1);
+  const lines = wrapLines(f.measure, font, text, Math.max(1, w - 2 * TEXT_PAD - indent), most);
+  const block = lines.length * step;
+  let top = y + h - block; // bottom
+  // Lines that do not all fit show from the first one.
+  if (look?.v === 'top' || block > h) top = y;
+  else if (look?.v === 'center') top = y + (h - block) / 2;
+  if (lines.length === 1 && h <= f.m.rowHeight) top = y + (h - step) / 2;
+  useFont(g, f, font);
+  g.fillStyle = ink;
+  g.textAlign = align;
+  const tx = anchorX(x, w, align, indent);
+  g.save();
+  g.beginPath();
+  g.rect(x, y, w, h);
+  g.clip();
+  for (let i = 0; i < lines.length; i += 1) {
+    const mid = top + i * step + step / 2 + 1;
+    if (mid + step / 2 < y || mid - step / 2 > y + h) continue;
+    g.fillText(lines[i], tx, mid);
+    decorate(g, f, look, font, lines[i], tx, mid, align, ink, x, w, y);
+  }
+  g.restore();
+  f.font = ''; // restore() brought the previous font back
+  return lines.join('\n');
 }
 
 /** x a text is anchored at in its cell, for an alignment and an indent. */
@@ -176,12 +279,11 @@ function anchorX(x, w, align, indent) {
  * workbook's look of its style (or null). A text that flows into its neighbours is
  * clipped to `span` ({x, w, align}) rather than to its own cell.
  */
-function drawCell(g, f, kind, raw, x, y, w, strong, font, color = 0, fill = null, span = null,
+function drawCell(g, f, kind, raw, x, y, w, h, strong, font, color = 0, fill = null, span = null,
   look = null) {
   if (kind === BLANK) return '';
   const k = f.colors;
-  const h = f.m.rowHeight;
-  const mid = textMiddle(f, y, look, font);
+  const mid = textMiddle(f, y, h, look, font);
   // On the selection's wash a workbook colour is darkened or lightened until it reads.
   let lookInk = look?.color ?? null;
   if (lookInk && strong === 'wash') lookInk = readableOn(lookInk, k.markerWash, k.ink);
@@ -224,6 +326,10 @@ function drawCell(g, f, kind, raw, x, y, w, strong, font, color = 0, fill = null
       return shown;
     }
     case TEXT: {
+      if (look?.wrap && filled === null) {
+        const align = look.h === 'center' || look.h === 'right' ? look.h : isRightToLeft(raw) ? 'right' : 'left';
+        return drawWrapped(g, f, raw, font, x, y, w, h, look, align, ink);
+      }
       const text = filled ?? flatText(raw);
       const cx = span ? span.x : x;
       const cw = span ? span.w : w;
@@ -311,7 +417,7 @@ const SPILL_REACH = 32;
  * (also a text from a column left or right of the screen). Returns the columns whose
  * right grid line a flowing text covers.
  */
-function paintRowTexts(g, f, tileAt, r, y, header, strongAt) {
+function paintRowTexts(g, f, tileAt, r, y, h, header, strongAt) {
   const { lefts, rec } = f;
   const lo = Math.max(0, f.firstCol - SPILL_REACH);
   const hi = Math.min(lefts.length - 2, f.lastCol + SPILL_REACH);
@@ -359,7 +465,7 @@ function paintRowTexts(g, f, tileAt, r, y, header, strongAt) {
     } else if (!onScreen) {
       return;
     }
-    const shown = drawCell(g, f, kind, text, x, y, w, strongAt(c), font,
+    const shown = drawCell(g, f, kind, text, x, y, w, h, strongAt(c), font,
       tile.colors ? tile.colors[i] : 0, fill, span, look);
     if (rec && onScreen) {
       if (kind === PENDING) rec.placeholders.push([r, c]);
@@ -395,7 +501,7 @@ function paintRowTexts(g, f, tileAt, r, y, header, strongAt) {
  * application).
  */
 function rowLines(g, f, tileAt, r, y, covered, withBottom) {
-  const rowH = f.m.rowHeight;
+  const rowH = f.layout.height(r);
   const filled = (row, c) => f.looks !== null && cellFill(f, tileAt, row, c) !== null;
   const merged = f.merges.length > 0;
   const sameMerge = (ra, ca, rb, cb) => {
@@ -425,12 +531,86 @@ function rowLines(g, f, tileAt, r, y, covered, withBottom) {
   }
 }
 
+/**
+ * Strokes one border edge along a cell boundary: `at` is the boundary's pixel (x of a
+ * vertical edge, y of a horizontal one), [from, to) its extent. Thin lines lie on the
+ * grid line's pixel, wider ones are centred on the boundary.
+ */
+function strokeEdge(g, f, edge, vertical, at, from, to) {
+  const edgeAt = Math.round(at);
+  g.strokeStyle = edge.color ?? f.colors.ink;
+  g.setLineDash(edge.dash);
+  const line = (centre, width) => {
+    g.lineWidth = width;
+    g.beginPath();
+    if (vertical) {
+      g.moveTo(centre, from);
+      g.lineTo(centre, to);
+    } else {
+      g.moveTo(from, centre);
+      g.lineTo(to, centre);
+    }
+    g.stroke();
+  };
+  if (edge.double) {
+    line(edgeAt - 1.5, 1);
+    line(edgeAt + 0.5, 1);
+  } else if (edge.width === 2) {
+    line(edgeAt, 2);
+  } else {
+    line(edgeAt - 0.5, edge.width);
+  }
+  g.setLineDash([]);
+}
+
+/** Border edges of a box (x, y, w, h) as `borders` asks; `skip(side)` leaves one out. */
+function strokeBorders(g, f, borders, x, y, w, h, skip = null) {
+  const { left, right, top, bottom } = borders;
+  if (top && !skip?.('top')) strokeEdge(g, f, top, false, y, x, x + w);
+  if (bottom && !skip?.('bottom')) strokeEdge(g, f, bottom, false, y + h, x, x + w);
+  if (left && !skip?.('left')) strokeEdge(g, f, left, true, x, y, y + h);
+  if (right && !skip?.('right')) strokeEdge(g, f, right, true, x + w, y, y + h);
+}
+
+/**
+ * The workbook's borders of one row's visible cells. An edge inside a merged range is not
+ * drawn; a merge draws its top-left cell's edges around the whole range (paintMerge).
+ */
+function paintRowBorders(g, f, tileAt, r, y, h) {
+  if (!f.looks) return;
+  for (let c = f.firstCol; c <= f.lastCol; c += 1) {
+    const tile = tileAt(r, c);
+    if (!tile || !tile.styles) continue;
+    const borders = lookOf(f, tile, cellIndex(r, c))?.borders;
+    if (!borders) continue;
+    if (f.merges.length > 0 && mergeAt(f.merges, r, c)) continue;
+    const x = f.m.gutterWidth + f.lefts[c] - f.left;
+    strokeBorders(g, f, borders, x, y, f.lefts[c + 1] - f.lefts[c], h);
+  }
+}
+
+/**
+ * A merged range's border: its top-left cell's edges around the whole range (the cells it
+ * covers hold no values, so only that cell's look is known). In the frozen band the range
+ * shows one row high.
+ */
+function paintMergeBorders(g, f, tileAt, m, y, header) {
+  if (!f.looks) return;
+  const tile = tileAt(m.r0, m.c0);
+  const borders = tile ? lookOf(f, tile, cellIndex(m.r0, m.c0))?.borders : null;
+  if (!borders) return;
+  const x = f.m.gutterWidth + f.lefts[m.c0] - f.left;
+  const w = f.lefts[m.c1 + 1] - f.lefts[m.c0];
+  const h = header ? f.layout.height(0) : f.layout.span(m.r0, m.r1 + 1);
+  strokeBorders(g, f, borders, x, y, w, h);
+}
+
 /** Fills the cell with its look's solid fill, if it has one; true when it did. */
-function paintFill(g, f, tileAt, r, c, x, y, w) {
+function paintFill(g, f, tileAt, r, c, x, y, w, h) {
   const fill = f.looks ? cellFill(f, tileAt, r, c) : null;
   if (!fill) return false;
   g.fillStyle = fill;
-  g.fillRect(x, y, w, f.m.rowHeight);
+  g.fillRect(x, y, w, h);
   return true;
 }
 
@@ -441,11 +621,9 @@ function paintFill(g, f, tileAt, r, c, x, y, w) {
  */
 function paintMerge(g, f, tileAt, m, y, withValue, header) {
   const { colors: k, sel, rec } = f;
-  const rowH = f.m.rowHeight;
   const x = f.m.gutterWidth + f.lefts[m.c0] - f.left;
   const w = f.lefts[m.c1 + 1] - f.lefts[m.c0];
-  const rows = header ? 1 : m.r1 - m.r0 + 1;
-  const h = rows * rowH;
+  const h = header ? f.layout.height(0) : f.layout.span(m.r0, m.r1 + 1);
   const tile = tileAt(m.r0, m.c0);
   const i = cellIndex(m.r0, m.c0);
   const look = tile ? lookOf(f, tile, i) : null;
@@ -462,12 +640,9 @@ function paintMerge(g, f, tileAt, m, y, withValue, header) {
   if (kind === BLANK) return;
   let font = header ? f.fonts.bold : f.fonts.cell;
   if (look) font = header ? look.boldFont : look.font;
-  // The value sits in the row band its vertical alignment picks.
-  let ty = y + h - rowH;
-  if (look?.v === 'top') ty = y;
-  else if (look?.v === 'center') ty = y + (h - rowH) / 2;
+  // The value sits where its vertical alignment puts it in the whole range's height.
   const fill = tile.fills ? tile.fills.get(i) ?? null : null;
-  const shown = drawCell(g, f, kind, tile.texts[i], x, ty, w, strong || (selected && 'wash'), font,
+  const shown = drawCell(g, f, kind, tile.texts[i], x, y, w, h, strong || (selected && 'wash'), font,
     tile.colors ? tile.colors[i] : 0, fill, null, look);
   if (rec) rec.cells.push({ r: m.r0, c: m.c0, kind, text: shown, merge: [m.r1, m.c1] });
 }
@@ -475,7 +650,7 @@ function paintMerge(g, f, tileAt, m, y, withValue, header) {
 function paintBody(g, f, tileAt, top) {
   const { m, colors: k, sel, rec } = f;
   const gutter = m.gutterWidth;
-  const rowH = m.rowHeight;
+  const layout = f.layout;
   const multi = !f.selSingle;
   const lines = [];
   g.save();
@@ -484,8 +659,11 @@ function paintBody(g, f, tileAt, top) {
   g.clip();
   g.textBaseline = 'middle';
   useFont(g, f, f.fonts.cell);
+  let next = top + layout.span(f.topV, f.rowsFrom);
   for (let r = f.rowsFrom; r < f.rowsTo; r += 1) {
-    const y = top + (r - f.topV) * rowH;
+    const y = next;
+    const rowH = layout.height(r);
+    next += rowH;
     const rowPending = f.loading && r >= f.loadedRows;
     const rowSelected = r >= sel.r0 && r <= sel.r1;
     // true on the selection's marker fill, 'wash' on its light wash or a find match.
@@ -510,10 +688,10 @@ function paintBody(g, f, tileAt, top) {
         g.fillStyle = k.markerWash;
         g.fillRect(x, y, w, rowH);
       } else {
-        paintFill(g, f, tileAt, r, c, x, y, w);
+        paintFill(g, f, tileAt, r, c, x, y, w, rowH);
       }
     }
-    const covered = rowPending ? new Set() : paintRowTexts(g, f, tileAt, r, y, false, strongAt);
+    const covered = rowPending ? new Set() : paintRowTexts(g, f, tileAt, r, y, rowH, false, strongAt);
     lines.push([r, y, covered]);
   }
   for (const m of f.merges) {
@@ -521,7 +699,7 @@ function paintBody(g, f, tileAt, top) {
     if (f.loading && m.r0 >= f.loadedRows) continue;
     // A merge that starts in the frozen row shows its value there; here only its fill.
     const withValue = !(f.freeze && m.r0 === 0);
-    paintMerge(g, f, tileAt, m, top + (m.r0 - f.topV) * rowH, withValue, false);
+    paintMerge(g, f, tileAt, m, top + layout.span(f.topV, m.r0), withValue, false);
   }
   if (f.lineColor) {
     g.strokeStyle = f.lineColor;
@@ -530,6 +708,12 @@ function paintBody(g, f, tileAt, top) {
     for (const [r, y, covered] of lines) rowLines(g, f, tileAt, r, y, covered, true);
     g.stroke();
   }
+  for (const [r, y] of lines) paintRowBorders(g, f, tileAt, r, y, f.layout.height(r));
+  for (const m of f.merges) {
+    if (m.r1 < f.rowsFrom || m.r0 >= f.rowsTo) continue;
+    if (f.loading && m.r0 >= f.loadedRows) continue;
+    paintMergeBorders(g, f, tileAt, m, top + layout.span(f.topV, m.r0), false);
+  }
   g.restore();
   f.font = ''; // restore() brought the previous font back
 }
@@ -537,14 +721,14 @@ function paintBody(g, f, tileAt, top) {
 function paintActive(g, f, top) {
   const { m, active, sel } = f;
   let y;
-  if (active.r >= f.rowsFrom && active.r < f.rowsTo) y = top + (active.r - f.topV) * m.rowHeight;
+  if (active.r >= f.rowsFrom && active.r < f.rowsTo) y = top + f.layout.span(f.topV, active.r);
   else if (f.freeze && active.r === 0) y = m.headerHeight;
   else return;
   if (active.c < f.firstCol || active.c > f.lastCol) return;
   // A merged active cell is outlined whole.
   const am = f.activeMerge;
   const c1 = am ? am.c1 : active.c;
-  const h = (am ? am.r1 - am.r0 + 1 : 1) * m.rowHeight;
+  const h = am ? f.layout.span(am.r0, am.r1 + 1) : f.layout.height(active.r);
   const x = m.gutterWidth + f.lefts[active.c] - f.left;
   const w = f.lefts[c1 + 1] - f.lefts[active.c];
   const single = f.selSingle;
@@ -563,7 +747,7 @@ function paintFrozen(g, f, tileAt) {
   const { m, colors: k, rec } = f;
   const gutter = m.gutterWidth;
   const y = m.headerHeight;
-  const rowH = m.rowHeight;
+  const rowH = f.layout.height(0);
   g.save();
   g.beginPath();
   g.rect(gutter, y, f.width - gutter, rowH);
@@ -576,13 +760,13 @@ function paintFrozen(g, f, tileAt) {
     const x = gutter + f.lefts[c] - f.left;
     const w = f.lefts[c + 1] - f.lefts[c];
     if (tileAt(0, c)) {
-      if (!mergeAt(f.merges, 0, c)) paintFill(g, f, tileAt, 0, c, x, y, w);
+      if (!mergeAt(f.merges, 0, c)) paintFill(g, f, tileAt, 0, c, x, y, w, rowH);
       continue;
     }
     placeholderBar(g, f, x, y, w);
     if (rec) rec.placeholders.push([0, c]);
   }
-  const covered = paintRowTexts(g, f, tileAt, 0, y, true, () => false);
+  const covered = paintRowTexts(g, f, tileAt, 0, y, rowH, true, () => false);
   for (const m of f.merges) {
     if (m.r0 === 0 && m.c1 >= f.firstCol && m.c0 <= f.lastCol) {
       paintMerge(g, f, tileAt, m, y, true, true);
@@ -594,6 +778,10 @@ function paintFrozen(g, f, tileAt) {
     g.beginPath();
     rowLines(g, f, tileAt, 0, y, covered, false);
     g.stroke();
+  }
+  paintRowBorders(g, f, tileAt, 0, y, rowH);
+  for (const m of f.merges) {
+    if (m.r0 === 0 && m.c1 >= f.firstCol && m.c0 <= f.lastCol) paintMergeBorders(g, f, tileAt, m, y, true);
   }
   g.restore();
   f.font = ''; // restore() brought the previous font back
@@ -650,13 +838,13 @@ function paintHeader(g, f) {
 function paintGutter(g, f, top) {
   const { m, colors: k, sel } = f;
   const gutter = m.gutterWidth;
-  const rowH = m.rowHeight;
   g.fillStyle = k.chrome;
   g.fillRect(0, m.headerHeight, gutter, f.height - m.headerHeight);
   useFont(g, f, f.fonts.header);
   g.textBaseline = 'middle';
   g.textAlign = 'right';
   const label = (r, y) => {
+    const rowH = f.layout.height(r);
     const selected = r >= sel.r0 && r <= sel.r1;
     if (selected) {
       g.fillStyle = k.marker;
@@ -676,7 +864,11 @@ function paintGutter(g, f, top) {
   g.beginPath();
   g.rect(0, top, gutter, f.height - top);
   g.clip();
-  for (let r = f.rowsFrom; r < f.rowsTo; r += 1) label(r, top + (r - f.topV) * rowH);
+  let y = top + f.layout.span(f.topV, f.rowsFrom);
+  for (let r = f.rowsFrom; r < f.rowsTo; r += 1) {
+    label(r, y);
+    y += f.layout.height(r);
+  }
   g.restore();
   f.font = ''; // restore() brought the previous font back
 }

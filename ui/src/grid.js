@@ -13,6 +13,7 @@ import {
   displayedRows,
   drawnRows,
   leftForSpan,
+  rowsEndingAt,
   topForRow,
   visibleRows,
 } from './geometry.js';
@@ -20,6 +21,7 @@ import { prepareLooks } from './cell-looks.js';
 import { growByMerges, mergeAt, mergesIn } from './merges.js';
 import { TextMeasure, flatText, paintGrid } from './grid-paint.js';
 import { hbarThumb, paintRail } from './rail.js';
+import { RowLayout } from './row-heights.js';
 import { blockKey } from './tile-cache.js';
 import { cssZoom } from './shell.js';
 
@@ -136,8 +138,21 @@ export function installGrid(app) {
   };
 
   grid.bodyWidth = () => Math.max(0, box.width - m.gutterWidth);
-  grid.visibleRows = () => visibleRows(box.height, m, Boolean(app.current?.freeze));
-  grid.bodyTop = () => bodyTop(m, Boolean(app.current?.freeze));
+
+  /** Pixel heights of the rows of the sheet on screen (every row alike until the file says). */
+  let plainLayout = new RowLayout(m.rowHeight);
+  grid.rowLayout = () => {
+    const heights = app.current?.view?.rowHeights;
+    if (heights) return heights.layout(m.rowHeight);
+    if (plainLayout.def !== m.rowHeight) plainLayout = new RowLayout(m.rowHeight);
+    return plainLayout;
+  };
+  grid.visibleRows = () =>
+    visibleRows(box.height, m, Boolean(app.current?.freeze), grid.rowLayout(),
+      app.current?.view?.topV ?? 1);
+  grid.bodyTop = () => bodyTop(m, Boolean(app.current?.freeze), grid.rowLayout());
+  /** Rows that fit whole on screen with row `r` the last of them. */
+  const rowsUpTo = (r) => rowsEndingAt(box.height, m, Boolean(app.current?.freeze), grid.rowLayout(), r);
 
   grid.recomputeLefts = () => {
     const cur = current();
@@ -152,7 +167,8 @@ export function installGrid(app) {
     if (!cur) return;
     const { view, tab } = cur;
     const total = view.lefts[view.lefts.length - 1];
-    view.topV = clampTop(view.topV, displayedRows(view), grid.visibleRows(), tab.freeze);
+    const rows = displayedRows(view);
+    view.topV = clampTop(view.topV, rows, rowsUpTo(rows - 1), tab.freeze);
     view.left = clampLeft(view.left, total, grid.bodyWidth());
   };
 
@@ -170,7 +186,7 @@ export function installGrid(app) {
     if (!cur) return;
     const { view, tab } = cur;
     const { r, c } = view.active;
-    view.topV = topForRow(r, view.topV, grid.visibleRows(), tab.freeze);
+    view.topV = topForRow(r, view.topV, grid.visibleRows(), tab.freeze, rowsUpTo(r));
     const x = view.lefts[c] ?? 0;
     const w = (view.lefts[c + 1] ?? x) - x;
     view.left = leftForSpan(x, w, view.left, grid.bodyWidth());
@@ -231,11 +247,12 @@ export function installGrid(app) {
     const { tab, view, sheet } = cur;
     const freeze = tab.freeze;
     const rows = displayedRows(view);
-    const visible = grid.visibleRows();
+    const layout = grid.rowLayout();
     const bodyWidth = grid.bodyWidth();
     const cols = columnCount(view);
     if (view.lefts.length !== cols + 1) view.lefts = computeLefts(view.widths, cols);
-    view.topV = clampTop(view.topV, rows, visible, freeze);
+    view.topV = clampTop(view.topV, rows, rowsUpTo(rows - 1), freeze);
+    const visible = grid.visibleRows();
     view.left = clampLeft(view.left, view.lefts[cols], bodyWidth);
     const { first, last: lastCol } = visibleColumns(view.lefts, view.left, bodyWidth);
     const { from, to } = drawnRows(view.topV, visible, rows);
@@ -275,7 +292,8 @@ export function installGrid(app) {
       freeze,
       rows,
       visible,
-      bodyTop: bodyTop(m, freeze),
+      layout,
+      bodyTop: bodyTop(m, freeze, layout),
       topV: view.topV,
       left: view.left,
       lefts: view.lefts,

@@ -1,4 +1,5 @@
 // Page-side records: one DocTab per open file, one SheetView per sheet that was shown.
+import { RowHeights } from './row-heights.js';
 import { TileCache } from './tile-cache.js';
 
 export function createSheetView() {
@@ -24,6 +25,9 @@ export function createSheetView() {
     showGrid: null,
     /** Merged ranges {r0, c0, r1, c1} from the status. */
     merges: [],
+    /** The file's row heights as received (`row_heights`); see row-heights.js. */
+    rowHeights: new RowHeights(),
+    rowHeightsBusy: false,
   };
 }
 

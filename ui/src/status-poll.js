@@ -31,6 +31,31 @@ export function installStatusPoll(app) {
   };
 
   /**
+   * Fetches the row heights the status announces beyond those received, again while more
+   * arrived meanwhile; the grid repaints with them.
+   */
+  const fetchRowHeights = async (tab, view, sheet) => {
+    if (view.rowHeightsBusy) return;
+    view.rowHeightsBusy = true;
+    const gen = app.gen;
+    try {
+      while ((view.status?.row_heights_total ?? 0) > view.rowHeights.count) {
+        const answer = await app.invoke('row_heights', { sheet, from: view.rowHeights.count });
+        if (app.gen !== gen || !answer || !Array.isArray(answer.rows)) break;
+        if (view.rowHeights.add(answer.rows, answer.points ?? []) === 0) break;
+        if (app.current === tab && tab.view === view) {
+          app.grid.clampScroll();
+          app.grid.requestPaint();
+        }
+      }
+    } catch {
+      // The next status that announces more heights asks again.
+    } finally {
+      view.rowHeightsBusy = false;
+    }
+  };
+
+  /**
    * Asks the status of the sheet on screen once and merges it. `quiet` leaves the cell bar
    * alone (the caller refreshes it anyway).
    */
@@ -53,6 +78,8 @@ export function installStatusPoll(app) {
     const changed = mergeStatus(view, status, app.grid.digitWidth());
     if (app.current !== tab || tab.view !== view) return;
     if (!tab.looks && (status.rows > 0 || status.done)) fetchLooks(tab, status.done);
+    view.rowHeights.setDefault(status.default_row_height);
+    if ((status.row_heights_total ?? 0) > view.rowHeights.count) fetchRowHeights(tab, view, sheet);
     if (changed) app.grid.recomputeLefts();
     app.updateIndicators();
     app.settleSelection();

@@ -46,6 +46,9 @@ export function installTestHook(app) {
       loading: f.loading,
       loadedRows: f.loadedRows,
       freeze: f.freeze,
+      /** Pixel heights of row 0 and of the drawn rows, from rowsFrom on. */
+      row0Height: f.layout.height(0),
+      heights: Array.from({ length: f.rowsTo - f.rowsFrom }, (_, i) => f.layout.height(f.rowsFrom + i)),
       widths: Array.from({ length: f.lastCol - f.firstCol + 1 }, (_, i) => {
         const c = f.firstCol + i;
         return f.lefts[c + 1] - f.lefts[c];
@@ -123,7 +126,10 @@ export function installTestHook(app) {
       if (r >= 0) {
         const frozen = app.current.freeze;
         const top = app.grid.bodyTop();
-        y = frozen && r === 0 ? m.headerHeight + m.rowHeight / 2 : top + (r - view.topV + 0.5) * m.rowHeight;
+        const layout = app.grid.rowLayout();
+        y = frozen && r === 0
+          ? m.headerHeight + layout.height(0) / 2
+          : top + layout.span(view.topV, r) + layout.height(r) / 2;
       }
       return { x: rect.left + x, y: rect.top + y };
     },

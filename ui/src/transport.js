@@ -57,6 +57,7 @@ export const COMMANDS = Object.freeze({
   status: ['sheet', 'from'],
   read_window: ['sheet', 'r0', 'r1', 'c0', 'c1'],
   cell_looks: [],
+  row_heights: ['sheet', 'from'],
   read_view: ['sheet', 'r0', 'r1', 'c0', 'c1'],
   set_view: ['sheet', 'spec'],
   clear_view: ['sheet'],

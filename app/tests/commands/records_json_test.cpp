@@ -61,7 +61,12 @@ TEST(RecordsJson, StatusInWireOrder) {
             R"({"rows":10,"cols":3,"estimated_rows":40,"done":false,"cancelled":false,)"
             R"("truncated":false,"error":null,"cells":25,"not_cached":1,"hidden_rows":[4,7],)"
             R"("hidden_rows_total":5,"hidden_cols":[2],"col_widths":[[0,1,8.43]],)"
-            R"("from_cache":false,"gridlines":true,"merges":[]})");
+            R"("from_cache":false,"gridlines":true,"default_row_height":0.0,)"
+            R"("row_heights_total":0,"merges":[]})");
+  status.default_row_height = 12.75;
+  status.row_heights_total = 3;
+  EXPECT_EQ(Json(status)["default_row_height"], 12.75);
+  EXPECT_EQ(Json(status)["row_heights_total"], 3);
   status.gridlines = false;
   status.merges = {{0, 0, 0, 2}, {2, 1, 4, 2}};
   EXPECT_EQ(Json(status)["gridlines"], false);
@@ -89,6 +94,13 @@ TEST(RecordsJson, CellLooksHoldOnlyWhatDiffersFromAPlainCell) {
             R"({"bold":true,"italic":true,"underline":true,"strike":true,"size":14.0,)"
             R"("color":"#c00000","fill":"#0000ff","h":"centerContinuous","v":"top",)"
             R"("wrap":true,"indent":2})");
+  // Border edges: only those with a line, the automatic colour left out.
+  CellLook boxed;
+  boxed.left = {BorderStyle::Thin, std::nullopt};
+  boxed.bottom = {BorderStyle::MediumDashDotDot, 0x1F4E78};
+  EXPECT_EQ(Json(boxed).dump(),
+            R"({"borders":{"left":{"style":"thin"},)"
+            R"("bottom":{"style":"mediumDashDotDot","color":"#1f4e78"}}})");
 }
 
 TEST(RecordsJson, FileState) {

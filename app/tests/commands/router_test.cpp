@@ -21,7 +21,7 @@ TEST(Router, RegistersEveryCommandWithItsThreadKind) {
       {"stat_path", CommandKind::Long},        {"file_state", CommandKind::Long},
       {"load_sheet", CommandKind::Quick},      {"cancel_load", CommandKind::Quick},
       {"status", CommandKind::Long},           {"read_window", CommandKind::Long},
-      {"cell_looks", CommandKind::Long},
+      {"cell_looks", CommandKind::Long},       {"row_heights", CommandKind::Long},
       {"set_show_hidden", CommandKind::Quick}, {"excel_available", CommandKind::Quick},
       {"excel_stage", CommandKind::Quick},     {"excel_cancel", CommandKind::Quick},
       {"window_visible", CommandKind::Quick},  {"send_mail", CommandKind::Quick},

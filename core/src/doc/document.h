@@ -111,6 +111,11 @@ class Document : public std::enable_shared_from_this<Document> {
   // the store's list (the caller already has the ones before).
   SheetStatus status(uint64_t sheet, uint64_t from) const;
 
+  // The rows drawn at a height of their own (other than the sheet's default),
+  // in file order from position from of the list; status says how many there
+  // are. Empty for a sheet that was never loaded.
+  std::vector<RowHeight> row_heights(uint64_t sheet, uint64_t from) const;
+
   // Rows r0 to r1 and columns c0 to c1, both ends excluded, rendered, row by
   // row: for each cell its CellKind byte, its text length as u32
   // little-endian and its UTF-8 text. Empty when r1 <= r0 or c1 <= c0; a

@@ -7,6 +7,7 @@
 #include "doc/file_metadata.h"
 #include "locale/date_pattern.h"
 #include "locale/system_patterns.h"
+#include "xlsb/cell_looks_bin.h"
 #include "xlsb/package_parts.h"
 #include "xlsx/cell_looks.h"
 #include "xlsx/shared_strings_xml.h"
@@ -68,7 +69,7 @@ class PackageSource final : public SheetSource {
         [&] {
           // Looks only change how cells are drawn: a style part they cannot
           // be read from still shows every value, unformatted.
-          auto looks = read_cell_looks(package);
+          auto looks = read_looks(package);
           return LookTable(looks ? std::move(looks).value() : std::vector<CellLook>{});
         }));
 
@@ -108,6 +109,12 @@ ReadResult<WorkbookPackage> open_package(const std::string& path) {
   if (!identity) return fail(ReadError::io(std::move(identity).error()));
   return open_package(std::make_shared<const FileHandle>(std::move(file).value()), *identity,
                       path);
+}
+
+ReadResult<std::vector<CellLook>> read_looks(const WorkbookPackage& package) {
+  // The theme part is XML in both forms; the style part is the package's own.
+  if (!package.binary) return read_cell_looks(package);
+  return read_cell_looks_binary(package, read_workbook_theme(package));
 }
 
 ReadResult<StyleTable> read_styles(const WorkbookPackage& package) {

@@ -9,9 +9,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "doc/sheet_source.h"
 #include "io/file_handle.h"
+#include "look/cell_look.h"
 #include "package/package.h"
 #include "package/shared_strings_loader.h"
 #include "package/style_table.h"
@@ -43,6 +45,8 @@ ReadResult<WorkbookPackage> open_package(const std::string& path);
 
 // One part read through the package's own form.
 ReadResult<StyleTable> read_styles(const WorkbookPackage& package);
+// The cell looks of the package's cell formats (see xlsx/cell_looks.h).
+ReadResult<std::vector<CellLook>> read_looks(const WorkbookPackage& package);
 ReadResult<void> read_sheet(const WorkbookPackage& package, uint32_t sheet_index,
                             SheetWriter& writer, const std::atomic<bool>& cancelled,
                             std::atomic<uint64_t>& bytes_done);

@@ -65,6 +65,8 @@ struct SheetStatus {
   bool truncated = false;       // the cell limit stopped it
   bool gridlines = true;        // false when the sheet was saved without gridlines
   std::vector<MergeRange> merges;  // merged ranges, known once the cells are read
+  double default_row_height = 0;   // points of rows that state none; 0 when the file is silent
+  uint64_t row_heights_total = 0;  // rows of their own height so far (see Document::row_heights)
   std::optional<std::string> error;  // the load failure's display text
   uint64_t cells = 0;
   uint64_t not_cached = 0;

@@ -20,6 +20,8 @@ SheetStatus Document::status(uint64_t sheet, uint64_t from) const {
   status.truncated = state->truncated.load(std::memory_order_relaxed);
   status.gridlines = !state->gridlines_hidden.load(std::memory_order_relaxed);
   status.merges = state->merges();
+  status.default_row_height = state->default_row_twips.load(std::memory_order_relaxed) / 20.0;
+  status.row_heights_total = state->row_heights_total();
   {
     auto store = state->read_store();
     status.rows = store->rows();
@@ -42,6 +44,12 @@ SheetStatus Document::status(uint64_t sheet, uint64_t from) const {
   progress.rows_seen = state->rows_seen.load(std::memory_order_relaxed);
   status.estimated_rows = estimate_rows(progress);
   return status;
+}
+
+std::vector<RowHeight> Document::row_heights(uint64_t sheet, uint64_t from) const {
+  auto state = sheet_state(sheet);
+  if (!state) return {};
+  return state->row_heights(from);
 }
 
 }  // namespace lumacel

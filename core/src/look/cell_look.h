@@ -21,6 +21,32 @@ enum class HorizontalAlign : uint8_t {
 
 enum class VerticalAlign : uint8_t { Bottom, Center, Top, Justify, Distributed };
 
+// The line styles of a cell's border edges, as the workbook names them.
+enum class BorderStyle : uint8_t {
+  None,
+  Thin,
+  Medium,
+  Dashed,
+  Dotted,
+  Thick,
+  Double,
+  Hair,
+  MediumDashed,
+  DashDot,
+  MediumDashDot,
+  DashDotDot,
+  MediumDashDotDot,
+  SlantDashDot,
+};
+
+// One edge of a cell's border: its line style and colour (absent for the
+// automatic colour, the grid's own ink).
+struct BorderEdge {
+  BorderStyle style = BorderStyle::None;
+  std::optional<uint32_t> color;
+  friend bool operator==(const BorderEdge&, const BorderEdge&) = default;
+};
+
 struct CellLook {
   bool bold = false;
   bool italic = false;
@@ -35,6 +61,7 @@ struct CellLook {
   VerticalAlign vertical = VerticalAlign::Bottom;
   bool wrap = false;
   uint8_t indent = 0;
+  BorderEdge left, right, top, bottom;
 
   // True when a cell of this look is drawn exactly as an unformatted one.
   bool plain() const { return *this == CellLook{}; }

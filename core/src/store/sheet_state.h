@@ -6,6 +6,7 @@
 // only eventual visibility, so relaxed loads and stores are enough.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <mutex>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "store/merge_range.h"
+#include "store/row_height.h"
 #include "store/sheet_store.h"
 #include "store/store_lock.h"
 
@@ -49,6 +51,8 @@ class StoreWriteAccess {
 struct SheetState {
   // Merged ranges kept per sheet; a part that names more is not believed.
   static constexpr size_t MERGE_LIMIT = 1'000'000;
+  // Row heights kept per sheet: one per row the format can address, twice over.
+  static constexpr size_t ROW_HEIGHT_LIMIT = 2'097'152;
 
   SheetState() = default;
   SheetState(const SheetState&) = delete;
@@ -74,6 +78,26 @@ struct SheetState {
     if (merges_.size() < MERGE_LIMIT) merges_.push_back(range);
   }
 
+  // Rows whose height differs from the default, in file order, from position
+  // `from` on; and how many there are in all.
+  std::vector<RowHeight> row_heights(size_t from) const {
+    std::lock_guard lock(row_heights_mutex_);
+    if (from >= row_heights_.size()) return {};
+    return {row_heights_.begin() + static_cast<std::ptrdiff_t>(from), row_heights_.end()};
+  }
+  size_t row_heights_total() const {
+    std::lock_guard lock(row_heights_mutex_);
+    return row_heights_.size();
+  }
+  void add_row_heights(const std::vector<RowHeight>& heights) {
+    if (heights.empty()) return;
+    std::lock_guard lock(row_heights_mutex_);
+    const size_t room = ROW_HEIGHT_LIMIT - std::min(ROW_HEIGHT_LIMIT, row_heights_.size());
+    const size_t take = std::min(room, heights.size());
+    row_heights_.insert(row_heights_.end(), heights.begin(),
+                        heights.begin() + static_cast<std::ptrdiff_t>(take));
+  }
+
   StoreReadAccess read_store() const { return StoreReadAccess(store_mutex_, store_); }
   StoreWriteAccess write_store() { return StoreWriteAccess(store_mutex_, store_); }
 
@@ -85,10 +109,13 @@ struct SheetState {
   std::atomic<bool> done{false};           // finished, failed, cancelled or truncated
   std::atomic<bool> truncated{false};      // the cell limit stopped the reader
   std::atomic<bool> gridlines_hidden{false};  // the sheet was saved without gridlines
+  std::atomic<uint16_t> default_row_twips{0};  // the sheet's default row height; 0 when unsaid
 
  private:
   mutable std::mutex merges_mutex_;
   std::vector<MergeRange> merges_;
+  mutable std::mutex row_heights_mutex_;
+  std::vector<RowHeight> row_heights_;
   mutable std::mutex error_mutex_;
   std::optional<std::string> error_;
   mutable StoreLock store_mutex_;

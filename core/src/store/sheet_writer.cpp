@@ -28,6 +28,8 @@ void SheetWriter::flush() {
   store->add_hidden_rows(pending_hidden_rows_);
   pending_hidden_rows_.clear();
   if (columns_.changed()) store->set_columns(columns_.build());
+  state_.add_row_heights(pending_row_heights_);
+  pending_row_heights_.clear();
   // Checked after the whole batch, so a batch is never split.
   if (exceeds_cell_limit(store->cells())) state_.truncated.store(true, std::memory_order_relaxed);
 }

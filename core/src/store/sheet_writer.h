@@ -63,6 +63,19 @@ class SheetWriter {
 
   void push_hidden_row(uint32_t row) { pending_hidden_rows_.push_back(row); }
 
+  // A row drawn at its own height; one equal to the sheet's default is not
+  // kept, so a file that states every row's height costs nothing for them.
+  void push_row_height(uint32_t row, uint16_t twips) {
+    if (twips != state_.default_row_twips.load(std::memory_order_relaxed)) {
+      pending_row_heights_.push_back(RowHeight{row, twips});
+    }
+  }
+
+  // The height of the sheet's rows that state none; said before the rows.
+  void set_default_row_height(uint16_t twips) {
+    state_.default_row_twips.store(twips, std::memory_order_relaxed);
+  }
+
   // Records progress and flushes when the batch is due. True while the
   // reader should go on: no flush error and the store is not truncated.
   bool row_done(uint32_t row) {
@@ -128,6 +141,7 @@ class SheetWriter {
   RecentTexts recent_;
   std::vector<uint32_t> pending_hidden_rows_;
   ColumnLayoutBuilder columns_;
+  std::vector<RowHeight> pending_row_heights_;
   uint32_t rows_since_flush_ = 0;
 };
 

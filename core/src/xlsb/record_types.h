@@ -12,7 +12,10 @@ inline constexpr uint16_t kSheet = 156;
 inline constexpr uint16_t kWorkbookView = 158;
 
 // Style part.
+inline constexpr uint16_t kFont = 43;
 inline constexpr uint16_t kNumberFormat = 44;
+inline constexpr uint16_t kFill = 45;
+inline constexpr uint16_t kBorder = 46;
 inline constexpr uint16_t kCellFormat = 47;
 inline constexpr uint16_t kBeginCellFormats = 617;
 inline constexpr uint16_t kEndCellFormats = 618;
@@ -35,5 +38,8 @@ inline constexpr uint16_t kFormulaError = 11;
 inline constexpr uint16_t kColumnInfo = 60;
 inline constexpr uint16_t kRichTextCell = 62;
 inline constexpr uint16_t kEndSheetData = 146;
+inline constexpr uint16_t kSheetFormatInfo = 485;
+inline constexpr uint16_t kBeginSheetView = 137;
+inline constexpr uint16_t kMergeCell = 176;
 
 }  // namespace lumacel::xlsb::record_type

@@ -1,7 +1,9 @@
 #include "xlsb/sheet_bin.h"
 
+#include <algorithm>
 #include <string>
 
+#include "store/row_height.h"
 #include "xlsb/cell_values.h"
 #include "util/little_endian.h"
 #include "xlsb/record_reader.h"
@@ -35,6 +37,7 @@ class BinarySheetParser {
       if (!more) return fail(std::move(more).error());
       if (!*more || record.type == type::kEndSheetData) {
         if (row_open_) writer_.row_done(current_row_);
+        if (*more) read_merges(reader);
         return {};
       }
       if (is_cell_record(record.type)) {
@@ -47,6 +50,10 @@ class BinarySheetParser {
         LUMACEL_TRY(row_header(record.data));
       } else if (record.type == type::kColumnInfo) {
         LUMACEL_TRY(column_info(record.data));
+      } else if (record.type == type::kSheetFormatInfo) {
+        sheet_format(record.data);
+      } else if (record.type == type::kBeginSheetView) {
+        sheet_view(record.data);
       }
     }
   }
@@ -60,8 +67,47 @@ class BinarySheetParser {
     }
     current_row_ = row;
     if (data.size() >= 12 && (data[11] & 0x10) != 0) writer_.push_hidden_row(row);
+    // The row's height in twips as last laid out.
+    if (data.size() >= 10) {
+      const uint16_t twips = load_u16(data, 8);
+      if (twips > 0) writer_.push_row_height(row, std::min(twips, MAX_ROW_TWIPS));
+    }
     row_open_ = true;
     return {};
+  }
+
+  // The merged ranges follow the cells: rows first to last, then columns
+  // first to last. A fault there ends this read quietly and costs the sheet
+  // nothing; one-cell and backwards ranges are not merges.
+  void read_merges(xlsb::RecordReader& reader) {
+    xlsb::Record record;
+    for (;;) {
+      if (cancelled_.load(std::memory_order_relaxed)) return;
+      auto more = reader.next(record);
+      if (!more || !*more) return;
+      if (record.type != type::kMergeCell || record.data.size() < 16) continue;
+      const MergeRange range{load_u32(record.data, 0), load_u32(record.data, 8),
+                             load_u32(record.data, 4), load_u32(record.data, 12)};
+      if (range.r1 > kLastRow || range.c1 > kLastColumn) continue;
+      if (range.r0 > range.r1 || range.c0 > range.c1) continue;
+      if (range.r0 == range.r1 && range.c0 == range.c1) continue;
+      writer_.add_merge(range);
+    }
+  }
+
+  // The sheet's first view: its flags' third bit shows the gridlines. Later
+  // views (other windows of the workbook) do not change what it opens with.
+  void sheet_view(std::span<const uint8_t> data) {
+    if (seen_view_) return;
+    seen_view_ = true;
+    if (data.size() >= 2 && (load_u16(data, 0) & 0x0004) == 0) writer_.hide_gridlines();
+  }
+
+  // The sheet's default row height in twips, after the default column width.
+  void sheet_format(std::span<const uint8_t> data) {
+    if (data.size() < 8) return;
+    const uint16_t twips = load_u16(data, 6);
+    if (twips > 0) writer_.set_default_row_height(std::min(twips, MAX_ROW_TWIPS));
   }
 
   ReadResult<void> cell(const xlsb::Record& record) {
@@ -139,6 +185,7 @@ class BinarySheetParser {
   SheetWriter& writer_;
   const std::atomic<bool>& cancelled_;
   bool row_open_ = false;
+  bool seen_view_ = false;
   uint32_t current_row_ = 0;
   std::string text_;
 };

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <optional>
+#include <utility>
 #include <string>
 
 #include "package/part_reader.h"
@@ -107,6 +108,32 @@ VerticalAlign parse_vertical(std::string_view v) {
   return VerticalAlign::Bottom;
 }
 
+BorderStyle parse_border_style(std::string_view v) {
+  static constexpr std::pair<std::string_view, BorderStyle> kStyles[] = {
+      {"thin", BorderStyle::Thin},
+      {"medium", BorderStyle::Medium},
+      {"dashed", BorderStyle::Dashed},
+      {"dotted", BorderStyle::Dotted},
+      {"thick", BorderStyle::Thick},
+      {"double", BorderStyle::Double},
+      {"hair", BorderStyle::Hair},
+      {"mediumDashed", BorderStyle::MediumDashed},
+      {"dashDot", BorderStyle::DashDot},
+      {"mediumDashDot", BorderStyle::MediumDashDot},
+      {"dashDotDot", BorderStyle::DashDotDot},
+      {"mediumDashDotDot", BorderStyle::MediumDashDotDot},
+      {"slantDashDot", BorderStyle::SlantDashDot},
+  };
+  for (const auto& [name, style] : kStyles) {
+    if (name == v) return style;
+  }
+  return BorderStyle::None;
+}
+
+struct BorderLook {
+  BorderEdge left, right, top, bottom;
+};
+
 struct FontLook {
   bool bold = false, italic = false, underline = false, strike = false;
   float size = 0;
@@ -126,10 +153,12 @@ class LookReader {
     if (local == "fonts") section_ = Section::Fonts;
     else if (local == "fills") section_ = Section::Fills;
     else if (local == "cellXfs") section_ = Section::CellFormats;
-    else if (local == "cellStyleXfs" || local == "borders") section_ = Section::None;
+    else if (local == "borders") section_ = Section::Borders;
+    else if (local == "cellStyleXfs") section_ = Section::None;
     switch (section_) {
       case Section::Fonts: font(local, e); break;
       case Section::Fills: fill(local, e); break;
+      case Section::Borders: border(local, e); break;
       case Section::CellFormats: cell_format(local, e); break;
       case Section::None: break;
     }
@@ -139,11 +168,12 @@ class LookReader {
   std::vector<CellLook> take() { return std::move(looks_); }
 
  private:
-  enum class Section : uint8_t { None, Fonts, Fills, CellFormats };
+  enum class Section : uint8_t { None, Fonts, Fills, Borders, CellFormats };
 
   bool end(std::string_view local) {
     if (local == "cellXfs") return false;
-    if (local == "fonts" || local == "fills") section_ = Section::None;
+    if (local == "fonts" || local == "fills" || local == "borders") section_ = Section::None;
+    edge_ = nullptr;
     return true;
   }
 
@@ -178,6 +208,33 @@ class LookReader {
     }
   }
 
+  // <border><left style="thin"><color .../></left>...</border>; "start" and
+  // "end" are the newer names of left and right. Diagonals are not drawn.
+  void border(std::string_view local, const Event& e) {
+    if (local == "border") {
+      borders_.emplace_back();
+      edge_ = nullptr;
+      return;
+    }
+    if (borders_.empty()) return;
+    BorderLook& b = borders_.back();
+    BorderEdge* edge = nullptr;
+    if (local == "left" || local == "start") edge = &b.left;
+    else if (local == "right" || local == "end") edge = &b.right;
+    else if (local == "top") edge = &b.top;
+    else if (local == "bottom") edge = &b.bottom;
+    if (edge != nullptr) {
+      *edge = BorderEdge{};
+      if (auto style = attribute(e.attributes, "style")) edge->style = parse_border_style(*style);
+      // Only an edge with children can hold a colour.
+      edge_ = e.type == EventType::StartElement && edge->style != BorderStyle::None ? edge : nullptr;
+    } else if (local == "color" && edge_ != nullptr) {
+      edge_->color = resolve_color(parse_color(e.attributes), theme_);
+    } else {
+      edge_ = nullptr;
+    }
+  }
+
   void cell_format(std::string_view local, const Event& e) {
     if (local == "xf") {
       CellLook look;
@@ -188,6 +245,14 @@ class LookReader {
           if (auto n = parse_uint(value); n && *n < fonts_.size()) apply_font(look, fonts_[*n]);
         } else if (name == "fillId") {
           if (auto n = parse_uint(value); n && *n < fills_.size()) look.fill = fills_[*n];
+        } else if (name == "borderId") {
+          if (auto n = parse_uint(value); n && *n < borders_.size()) {
+            const BorderLook& b = borders_[*n];
+            look.left = b.left;
+            look.right = b.right;
+            look.top = b.top;
+            look.bottom = b.bottom;
+          }
         }
       }
       looks_.push_back(look);
@@ -220,6 +285,8 @@ class LookReader {
   Section section_ = Section::None;
   std::vector<FontLook> fonts_;
   std::vector<std::optional<uint32_t>> fills_;
+  std::vector<BorderLook> borders_;
+  BorderEdge* edge_ = nullptr;  // the border edge whose colour may follow
   bool solid_ = false;
   std::vector<CellLook> looks_;
 };
@@ -319,16 +386,20 @@ std::optional<std::string> theme_part(const WorkbookPackage& package) {
 
 }  // namespace
 
-ReadResult<std::vector<CellLook>> read_cell_looks(const WorkbookPackage& package) {
-  // The binary style part's looks are not read yet: its cells draw plain.
-  if (!package.styles_part || package.binary) return std::vector<CellLook>{};
-  ThemePalette theme = default_theme_palette();
+ThemePalette read_workbook_theme(const WorkbookPackage& package) {
   if (auto part = theme_part(package)) {
     if (auto source = open_part(package.archive, *part)) {
       // A theme that cannot be read leaves the default colours.
-      if (auto palette = read_theme_palette_xml(*source)) theme = *palette;
+      if (auto palette = read_theme_palette_xml(*source)) return *palette;
     }
   }
+  return default_theme_palette();
+}
+
+ReadResult<std::vector<CellLook>> read_cell_looks(const WorkbookPackage& package) {
+  // The binary style part has a reader of its own (xlsb/cell_looks_bin.h).
+  if (!package.styles_part || package.binary) return std::vector<CellLook>{};
+  const ThemePalette theme = read_workbook_theme(package);
   auto source = open_part(package.archive, *package.styles_part);
   if (!source) return fail(std::move(source).error());
   return read_cell_looks_xml(*source, theme);

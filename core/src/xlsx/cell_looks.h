@@ -26,6 +26,10 @@ ReadResult<std::vector<CellLook>> read_cell_looks_xml(xml::Source& source,
 // part does not give keep Office's defaults.
 ReadResult<ThemePalette> read_theme_palette_xml(xml::Source& source);
 
+// The theme palette of a package's workbook, XML in both forms of package:
+// the theme part the workbook refers to, or Office's default theme.
+ThemePalette read_workbook_theme(const WorkbookPackage& package);
+
 // Both of the above for a package: the theme part the workbook refers to (or
 // Office's default theme) and the style part (none: no looks).
 ReadResult<std::vector<CellLook>> read_cell_looks(const WorkbookPackage& package);

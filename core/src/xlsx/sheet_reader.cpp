@@ -1,10 +1,12 @@
 #include "xlsx/sheet_reader.h"
 
 #include <charconv>
+#include <optional>
 #include <cstring>
 #include <string>
 #include <string_view>
 
+#include "store/row_height.h"
 #include "util/utf8.h"
 #include "xlsx/cell_text.h"
 #include "xlsx/iso_date.h"
@@ -336,8 +338,23 @@ class SheetParser {
       ++phonetic_depth_;
     } else if (name == "sheetView") {
       read_sheet_view(attributes);
+    } else if (name == "sheetFormatPr") {
+      read_sheet_format(attributes);
     }
     return {};
+  }
+
+  // The height of rows that state none. A malformed value leaves the
+  // grid's own default; the load goes on.
+  void read_sheet_format(std::string_view raw) {
+    xml::AttributeReader attrs(raw);
+    std::string_view name, value;
+    while (attrs.next(name, value)) {
+      if (name != "defaultRowHeight") continue;
+      const auto points = parse_width(value);
+      if (!points) continue;
+      if (const auto twips = row_twips(*points)) writer_.set_default_row_height(*twips);
+    }
   }
 
   // The sheet's first view says whether it shows gridlines; later views
@@ -366,6 +383,7 @@ class SheetParser {
     if (name == "row") return read_row_attributes(attributes);
     if (name == "col") return read_column_attributes(attributes);
     if (name == "sheetView") read_sheet_view(attributes);
+    if (name == "sheetFormatPr") read_sheet_format(attributes);
     return {};
   }
 
@@ -407,6 +425,7 @@ class SheetParser {
   ReadResult<void> read_row_attributes(std::string_view raw) {
     uint32_t row = next_row_;
     bool hidden = false;
+    std::optional<uint16_t> height;
     xml::AttributeReader attrs(raw);
     std::string_view name, value;
     while (attrs.next(name, value)) {
@@ -417,10 +436,16 @@ class SheetParser {
         row = *number - 1;
       } else if (name == "hidden") {
         hidden = is_true_flag(value);
+      } else if (name == "ht") {
+        // The row's height as last laid out, custom or fitted to a larger
+        // font or wrapped text; the application opens the row at it either way.
+        const auto points = parse_width(value);
+        height = points ? row_twips(*points) : std::nullopt;
       }
     }
     if (attrs.failed()) return fail(attribute_error());
     if (hidden) writer_.push_hidden_row(row);
+    if (height) writer_.push_row_height(row, *height);
     set_current_row(row);
     // A row element after row 4,294,967,295 has nowhere to go; it wraps as the
     // unsigned count does and the store refuses it as out of order.

@@ -156,8 +156,69 @@ TEST(ReadSheetBin, ReportsRowsHiddenRowsColumnsAndWidths) {
   EXPECT_EQ(store.col_widths()[1].width, 12.5f);
 }
 
+TEST(ReadSheetBin, RowHeightsBesideTheSheetDefault) {
+  // The sheet's format info: default column width, then the default row height.
+  const std::string format_info =
+      w::record(485, w::u32(0) + w::u16(8) + w::u16(255) + w::u32(0));
+  const auto row_of = [](uint32_t index, uint16_t twips) {
+    return w::record(w::kRow, w::u32(index) + w::u32(0) + w::u16(twips) + w::u8(0) + w::u8(0) +
+                                  w::u8(0) + w::u32(0));
+  };
+  const std::string records = format_info + row_of(0, 600) + row_of(1, 255) +  // the default
+                              row_of(2, 0) +                                     // no height
+                              row_of(3, 9000) +                                  // held
+                              w::record(w::kRow, w::u32(4) + w::u32(0)) +        // short header
+                              w::cell(w::kNumber, 0, 0, w::f64(1));
+  const auto sheet = load_records(records);
+  ASSERT_EQ(sheet.error, "");
+  EXPECT_EQ(sheet.state->default_row_twips.load(), 255u);
+  EXPECT_EQ(sheet.state->row_heights(0),
+            (std::vector<RowHeight>{{0, 600}, {3, MAX_ROW_TWIPS}}));
+  EXPECT_EQ(sheet.cell(4, 0).number, 1);
+}
+
+TEST(ReadSheetBin, TheFirstViewSaysWhetherGridlinesShow) {
+  const auto view = [](uint16_t flags) { return w::record(137, w::u16(flags) + w::u32(0)); };
+  const std::string cell = w::row(0) + w::cell(w::kNumber, 0, 0, w::f64(1));
+  const struct {
+    std::string views;
+    bool hidden;
+  } cases[] = {
+      {"", false},
+      {view(0x03DC), false},           // as saved: gridlines on, the sheet selected
+      {view(0x0398), true},            // gridlines off
+      {view(0x039C) + view(0x0398), false},  // a second window's view counts for nothing
+      {w::record(137, "x"), false},    // too short to say
+  };
+  for (const auto& c : cases) {
+    const auto sheet = load_records(c.views + cell);
+    ASSERT_EQ(sheet.error, "");
+    EXPECT_EQ(sheet.state->gridlines_hidden.load(), c.hidden);
+    EXPECT_EQ(sheet.cell(0, 0).number, 1);
+  }
+}
+
+TEST(ReadSheetBin, MergedRangesAfterTheCells) {
+  const auto merge = [](uint32_t r0, uint32_t r1, uint32_t c0, uint32_t c1) {
+    return w::record(176, w::u32(r0) + w::u32(r1) + w::u32(c0) + w::u32(c1));
+  };
+  const std::string records = w::row(0) + w::cell(w::kNumber, 0, 0, w::f64(1)) +
+                              w::record(w::kEndSheetData, "") + w::record(177, w::u32(6)) +
+                              merge(0, 1, 0, 1) + merge(2, 2, 0, 3) +
+                              merge(4, 4, 4, 4) +              // one cell
+                              merge(5, 3, 0, 0) +              // backwards
+                              merge(0, 2'000'000, 0, 1) +      // past the last row
+                              w::record(176, w::u32(1)) +      // short
+                              merge(9, 999, 26, 27);
+  const auto sheet = load_records(records);
+  ASSERT_EQ(sheet.error, "");
+  EXPECT_EQ(sheet.state->merges(),
+            (std::vector<MergeRange>{{0, 0, 1, 1}, {2, 0, 2, 3}, {9, 26, 999, 27}}));
+  EXPECT_EQ(sheet.cell(0, 0).number, 1);
+}
+
 TEST(ReadSheetBin, StopsAtTheEndOfSheetDataOrOfThePart) {
-  // Records after the end of the sheet data are never read.
+  // Records after the end of the sheet data hold no cells.
   const std::string after_end = w::row(0) + w::cell(w::kNumber, 0, 0, w::f64(1)) +
                                 w::record(w::kEndSheetData, "") + w::record(w::kRow, "x");
   const auto sheet = load_records(after_end);

@@ -44,6 +44,41 @@ const std::string kStyles = R"(<?xml version="1.0"?>
  <dxfs count="1"><dxf><font><b/></font><fill><patternFill patternType="solid"><fgColor rgb="FF00FF00"/></patternFill></fill></dxf></dxfs>
 </styleSheet>)";
 
+TEST(CellLooks, BorderEdgesWithTheirStylesAndColours) {
+  const std::string styles = R"(<styleSheet>
+ <fonts count="1"><font><sz val="11"/></font></fonts>
+ <fills count="1"><fill><patternFill patternType="none"/></fill></fills>
+ <borders count="4">
+  <border><left/><right/><top/><bottom/><diagonal/></border>
+  <border><left style="thin"><color indexed="64"/></left><right style="medium"><color rgb="FFFF0000"/></right>
+   <top style="double"><color theme="4"/></top><bottom style="dashed"/><diagonal style="thick"/></border>
+  <border><start style="dotted"/><end style="thick"><color auto="1"/></end><top style="bogus"/>
+   <bottom style="hair"><color indexed="10"/></bottom></border>
+  <border diagonalUp="1"><diagonal style="thin"><color rgb="FF00FF00"/></diagonal><left/><bottom style="mediumDashDot"/></border>
+ </borders>
+ <cellXfs count="5">
+  <xf fontId="0" fillId="0" borderId="0"/>
+  <xf fontId="0" fillId="0" borderId="1" applyBorder="1"/>
+  <xf fontId="0" fillId="0" borderId="2"/>
+  <xf fontId="0" fillId="0" borderId="3"/>
+  <xf fontId="0" fillId="0" borderId="9"/>
+ </cellXfs></styleSheet>)";
+  const auto looks = looks_of(styles, default_theme_palette());
+  ASSERT_EQ(looks.size(), 5u);
+  EXPECT_TRUE(looks[0].plain()) << "edges without a style draw nothing";
+  EXPECT_EQ(looks[1].left, (BorderEdge{BorderStyle::Thin, std::nullopt})) << "system text colour";
+  EXPECT_EQ(looks[1].right, (BorderEdge{BorderStyle::Medium, 0xFF0000u}));
+  EXPECT_EQ(looks[1].top, (BorderEdge{BorderStyle::Double, 0x4472C4u})) << "accent 1";
+  EXPECT_EQ(looks[1].bottom, (BorderEdge{BorderStyle::Dashed, std::nullopt}));
+  EXPECT_EQ(looks[2].left.style, BorderStyle::Dotted) << "start is the left edge";
+  EXPECT_EQ(looks[2].right, (BorderEdge{BorderStyle::Thick, std::nullopt}));
+  EXPECT_EQ(looks[2].top.style, BorderStyle::None) << "an unknown style draws nothing";
+  EXPECT_EQ(looks[2].bottom, (BorderEdge{BorderStyle::Hair, 0xFF0000u})) << "indexed 10 is red";
+  EXPECT_EQ(looks[3].left, BorderEdge{}) << "the diagonal's colour stays with it";
+  EXPECT_EQ(looks[3].bottom.style, BorderStyle::MediumDashDot);
+  EXPECT_TRUE(looks[4].plain()) << "a border the part does not hold";
+}
+
 TEST(CellLooks, FontsFillsAndAlignmentsPerCellFormat) {
   const auto looks = looks_of(kStyles, default_theme_palette());
   ASSERT_EQ(looks.size(), 6u) << "one look per cell format, cell style formats not counted";

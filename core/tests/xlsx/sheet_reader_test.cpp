@@ -231,6 +231,37 @@ TEST(ReadSheet, TheFirstSheetViewSaysWhetherGridlinesShow) {
   }
 }
 
+TEST(ReadSheet, RowHeightsBesideTheSheetDefault) {
+  const std::string worksheet =
+      "<worksheet><sheetFormatPr baseColWidth=\"10\" defaultRowHeight=\"15\"/><sheetData>"
+      "<row r=\"1\" ht=\"30\" customHeight=\"1\"><c><v>1</v></c></row>"
+      "<row r=\"2\" ht=\"15\" customHeight=\"1\"/>"   // the default: not kept
+      "<row r=\"3\" ht=\"abc\"/>"                     // no height
+      "<row r=\"4\" ht=\"0\" hidden=\"1\"/>"          // no height, still hidden
+      "<row r=\"5\" ht=\"1000\"/>"                    // held to the largest height
+      "<row r=\"6\" ht=\"12.75\" customHeight=\"0\"/>" // fitted to its text
+      "<row r=\"7\" spans=\"1:2\"/>"
+      "</sheetData></worksheet>";
+  const Loaded sheet = load_package(WorkbookBuilder().sheet_part("S", worksheet).build());
+  ASSERT_EQ(sheet.error, "");
+  EXPECT_EQ(sheet.state->default_row_twips.load(), 300u);
+  EXPECT_EQ(sheet.state->row_heights(0),
+            (std::vector<RowHeight>{{0, 600}, {4, MAX_ROW_TWIPS}, {5, 255}}));
+  EXPECT_EQ(sheet.state->row_heights(2), (std::vector<RowHeight>{{5, 255}}));
+  EXPECT_EQ(sheet.state->row_heights_total(), 3u);
+  EXPECT_EQ(sheet.state->read_store()->hidden_rows(), (std::vector<uint32_t>{3}));
+
+  // Without a default every stated height is kept; a bad default is no default.
+  const Loaded silent = load_package(
+      WorkbookBuilder()
+          .sheet_part("S", "<worksheet><sheetFormatPr defaultRowHeight=\"x\"/><sheetData>"
+                           "<row r=\"2\" ht=\"15\"/></sheetData></worksheet>")
+          .build());
+  ASSERT_EQ(silent.error, "");
+  EXPECT_EQ(silent.state->default_row_twips.load(), 0u);
+  EXPECT_EQ(silent.state->row_heights(0), (std::vector<RowHeight>{{1, 300}}));
+}
+
 TEST(ReadSheet, MergedRangesAfterTheCells) {
   const std::string worksheet =
       "<worksheet><sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData>"

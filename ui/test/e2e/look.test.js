@@ -441,3 +441,210 @@ test('merged ranges are drawn and selected as one cell', { skip }, async () => {
     await r.close();
   }
 });
+
+const SIZED =
+  '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n' +
+  '<styleSheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">' +
+  '<fonts count="2"><font><sz val="11"/><name val="Calibri"/></font>' +
+  '<font><sz val="20"/><name val="Calibri"/></font></fonts>' +
+  '<fills count="2"><fill><patternFill patternType="none"/></fill>' +
+  '<fill><patternFill patternType="gray125"/></fill></fills>' +
+  '<borders count="1"><border/></borders>' +
+  '<cellStyleXfs count="1"><xf numFmtId="0" fontId="0" fillId="0" borderId="0"/></cellStyleXfs>' +
+  '<cellXfs count="3"><xf numFmtId="0" fontId="0" fillId="0" borderId="0" xfId="0"/>' +
+  '<xf numFmtId="0" fontId="1" fillId="0" borderId="0" xfId="0" applyFont="1"/>' +
+  '<xf numFmtId="0" fontId="0" fillId="0" borderId="0" xfId="0" applyAlignment="1">' +
+  '<alignment wrapText="1"/></xf></cellXfs></styleSheet>';
+
+test('rows keep the file heights: large fonts and wrapped lines show whole', { skip }, async () => {
+  const file = join(dir.dir, 'Row heights.xlsx');
+  const s = (value, style) => ({ value, style });
+  writeXlsx(
+    file,
+    [
+      {
+        name: 'Heights',
+        cols: [{ min: 1, max: 3, width: 12.7109375 }],
+        // 30 pt = 48 px, 45 pt = 72 px (three lines of the default font), 7.5 pt = 12 px.
+        heights: { 0: 30, 1: 45, 2: 45, 4: 7.5 },
+        rows: [
+          ['Title row', 'b1'],
+          [s('Big', 1), 'b2'],
+          [s('alpha beta gamma delta epsilon zeta eta theta iota', 2), 'b3'],
+          ['a4', 'b4'],
+          ['a5', 'b5'],
+          ['a6', 'b6'],
+          ['a7', 'b7'],
+        ],
+      },
+    ],
+    { styles: SIZED },
+  );
+  const r = await openReader({ file });
+  const { page } = r;
+  try {
+    await shown(page);
+    await waitFor(page, () => window.__lumacelTest.frame()?.heights?.[3] === 12);
+    const f = await frame(page);
+    assert.equal(f.row0Height, 48, 'the frozen row');
+    assert.deepEqual(f.heights.slice(0, 6), [72, 72, 24, 12, 24, 24], 'rows 2 to 7');
+    // Tops of the body rows under the 26 px header and the 48 px frozen row.
+    const top = HEADER + 48;
+    const tops = [top, top + 72, top + 144, top + 168, top + 180, top + 204];
+    const x0 = GUTTER;
+    const w = f.widths[0];
+    // Click in the thin row 5 and in the lower half of the tall row 2.
+    const origin = await page.locator('#grid').boundingBox();
+    await page.mouse.click(origin.x + x0 + 20, origin.y + tops[3] + 6);
+    await waitFor(page, () => window.__lumacelTest.state().active?.r === 4);
+    await page.mouse.click(origin.x + x0 + w + 20, origin.y + tops[0] + 60);
+    await waitFor(page, () => window.__lumacelTest.state().active?.r === 1);
+    // The active cell goes out of the way of the probes.
+    await page.mouse.click(origin.x + x0 + w + 20, origin.y + tops[5] + 12);
+    await waitFor(page, () => window.__lumacelTest.state().active?.r === 6);
+    await page.screenshot({ path: '/tmp/lm/heights-light.png' });
+    for (const theme of ['light', 'dark']) {
+      if (theme === 'dark') {
+        await toggleTheme(page, 'dark');
+        await page.screenshot({ path: '/tmp/lm/heights-dark.png' });
+      }
+      const at = ` (${theme})`;
+      const back = theme === 'dark' ? '#0a0a0a' : '#ffffff';
+      const rule = theme === 'dark' ? '#262626' : '#e4e4e2';
+      // Grid lines under each row at its own height, none where a 24 px row would end.
+      const lineX = x0 + w + 30;
+      for (const [i, y] of tops.slice(1).entries()) {
+        assert.equal(await pixel(page, lineX, y - 1), rule, `line under row ${i + 2}${at}`);
+      }
+      assert.equal(await pixel(page, lineX, tops[0] + 23), back, `no line inside row 2${at}`);
+      assert.equal(await pixel(page, lineX, HEADER + 47), rule === '#262626' ? '#3d3d3d' : '#c9c9c6',
+        `the frozen row's line${at}`);
+      // The 20 pt text stands higher than a 24 px row: ink in the row's upper part.
+      const band = (y0, y1) => inked(page, x0 + 3, y0, x0 + w - 3, y1);
+      assert.ok((await band(tops[0] + 30, tops[0] + 48)) > 20, `the large text's upper part${at}`);
+      assert.ok((await band(tops[0] + 2, tops[0] + 22)) === 0, `the large text sits low${at}`);
+      // The wrapped text shows three lines of 24 px.
+      for (let line = 0; line < 3; line += 1) {
+        const y = tops[1] + line * 24;
+        assert.ok((await band(y + 6, y + 20)) > 10, `wrapped line ${line + 1}${at}`);
+      }
+    }
+    const cells = (await frame(page)).cells;
+    const wrapped = cells.find((c) => c.r === 2 && c.c === 0)?.text ?? '';
+    assert.ok(wrapped.split('\n').length >= 3, `three lines or more: ${JSON.stringify(wrapped)}`);
+    assert.deepEqual(r.errors, []);
+  } finally {
+    await r.close();
+  }
+});
+
+const BORDERED =
+  '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n' +
+  '<styleSheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">' +
+  '<fonts count="1"><font><sz val="11"/><name val="Calibri"/></font></fonts>' +
+  '<fills count="2"><fill><patternFill patternType="none"/></fill>' +
+  '<fill><patternFill patternType="gray125"/></fill></fills>' +
+  '<borders count="5"><border/>' +
+  '<border><left style="thin"><color indexed="64"/></left><right style="thin"><color indexed="64"/></right>' +
+  '<top style="thin"><color indexed="64"/></top><bottom style="thin"><color indexed="64"/></bottom></border>' +
+  '<border><bottom style="thick"><color rgb="FFFF0000"/></bottom></border>' +
+  '<border><top style="double"><color rgb="FF0000FF"/></top></border>' +
+  '<border><left style="dashed"><color rgb="FF00B050"/></left></border>' +
+  '</borders>' +
+  '<cellStyleXfs count="1"><xf numFmtId="0" fontId="0" fillId="0" borderId="0"/></cellStyleXfs>' +
+  '<cellXfs count="5"><xf numFmtId="0" fontId="0" fillId="0" borderId="0" xfId="0"/>' +
+  '<xf numFmtId="0" fontId="0" fillId="0" borderId="1" xfId="0" applyBorder="1"/>' +
+  '<xf numFmtId="0" fontId="0" fillId="0" borderId="2" xfId="0" applyBorder="1"/>' +
+  '<xf numFmtId="0" fontId="0" fillId="0" borderId="3" xfId="0" applyBorder="1"/>' +
+  '<xf numFmtId="0" fontId="0" fillId="0" borderId="4" xfId="0" applyBorder="1"/>' +
+  '</cellXfs></styleSheet>';
+
+test('borders from the file: thin, thick, double and dashed edges in their colours', { skip }, async () => {
+  const { darkColor } = await import('../../src/cell-looks.js');
+  const file = join(dir.dir, 'Borders.xlsx');
+  const s = (value, style) => ({ value, style });
+  writeXlsx(
+    file,
+    [
+      {
+        name: 'Borders',
+        gridlines: false,
+        cols: [{ min: 1, max: 5, width: 12.7109375 }],
+        rows: [
+          ['head', 'b1', 'c1', 'd1'],
+          ['a2', 'b2', 'c2', 'd2'],
+          ['a3', s('boxed', 1), 'c3', s('dashed', 4)],
+          ['a4', s('thick', 2), 'c4', 'd4'],
+          ['a5', 'b5', 'c5', 'd5'],
+          ['a6', s('double', 3), 'c6', 'd6'],
+          ['a7', 'b7', 'c7', 'd7'],
+        ],
+      },
+    ],
+    { styles: BORDERED },
+  );
+  const r = await openReader({ file });
+  const { page } = r;
+  try {
+    await shown(page);
+    await page.locator('#grid').press('Control+End');
+    await waitFor(page, () => window.__lumacelTest.state().active?.r === 6);
+    const f = await frame(page);
+    const box = (row, col) => cellBox(f, row, col);
+    // Under the frozen row B3 (rather than B2, whose top is the frozen row's line).
+    const b2 = box(2, 1);
+    // The looks arrive after the first status: wait for B3's top edge.
+    await waitFor(
+      page,
+      ([x, y]) => {
+        const d = document.getElementById('grid').getContext('2d').getImageData(x, y, 1, 1).data;
+        return d[0] < 40 && d[1] < 40 && d[2] < 40;
+      },
+      [Math.floor(b2.x + b2.w / 2), Math.floor(b2.y - 1)],
+    );
+    await page.screenshot({ path: '/tmp/lm/borders-light.png' });
+    for (const theme of ['light', 'dark']) {
+      if (theme === 'dark') {
+        await toggleTheme(page, 'dark');
+        await page.screenshot({ path: '/tmp/lm/borders-dark.png' });
+      }
+      const at = ` (${theme})`;
+      const dark = theme === 'dark';
+      const expect = (hex) => {
+        if (!dark) return hex;
+        return `#${darkColor(hex).map((v) => v.toString(16).padStart(2, '0')).join('')}`;
+      };
+      const back = dark ? '#0a0a0a' : '#ffffff';
+      const ink = dark ? '#f5f5f4' : '#000000';
+      // A thin box in the grid's ink on the boundary pixels of B3.
+      const mx = b2.x + b2.w / 2;
+      const my = b2.y + b2.h / 2;
+      assert.equal(await pixel(page, mx, b2.y - 1), ink, `top${at}`);
+      assert.equal(await pixel(page, mx, b2.y + b2.h - 1), ink, `bottom${at}`);
+      assert.equal(await pixel(page, b2.x - 1, my), ink, `left${at}`);
+      assert.equal(await pixel(page, b2.x + b2.w - 1, my), ink, `right${at}`);
+      assert.equal(await pixel(page, mx, b2.y + b2.h + 1), back, `thin stays thin${at}`);
+      // A thick red bottom edge under B4: three pixels across the boundary.
+      const b4 = box(3, 1);
+      const yb = b4.y + b4.h;
+      for (const dy of [-2, -1, 0]) {
+        assert.ok(near(await pixel(page, b4.x + b4.w - 12, yb + dy), expect('#ff0000'), 6), `thick ${dy}${at}`);
+      }
+      assert.equal(await pixel(page, b4.x + b4.w - 12, yb + 2), back, `thick ends${at}`);
+      // A double blue top edge over B6: two lines with the background between them.
+      const b6 = box(5, 1);
+      assert.ok(near(await pixel(page, b6.x + b6.w - 12, b6.y - 2), expect('#0000ff'), 6), `double, upper${at}`);
+      assert.equal(await pixel(page, b6.x + b6.w - 12, b6.y - 1), back, `double, gap${at}`);
+      assert.ok(near(await pixel(page, b6.x + b6.w - 12, b6.y), expect('#0000ff'), 6), `double, lower${at}`);
+      // A dashed green left edge on D3: green pixels with gaps between them.
+      const d2 = box(2, 3);
+      const green = expect('#00b050');
+      const dashes = await pixelsWhere(page, [d2.x - 1, d2.y, d2.x, d2.y + d2.h],
+        new Function('c', `return ${JSON.stringify(rgbOf(green))}.every((v, i) => Math.abs(v - c[i]) < 40);`));
+      assert.ok(dashes >= 8 && dashes <= d2.h - 4, `dashed: ${dashes} of ${d2.h}${at}`);
+    }
+    assert.deepEqual(r.errors, []);
+  } finally {
+    await r.close();
+  }
+});

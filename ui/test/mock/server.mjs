@@ -348,6 +348,8 @@ const commands = {
   read_window: ({ sheet, r0, r1, c0, c1 }, doc) => readWindow(doc, sheet, r0, r1, c0, c1),
   // The stand-in reads no styles: every cell format looks plain.
   cell_looks: () => ({ ready: true, looks: [{}] }),
+  // ...nor row heights: every row has the grid's own height.
+  row_heights: () => ({ rows: [], points: [] }),
   file_state: (_, doc) => {
     const s = stat(doc.path);
     if (!s) return { state: 'unavailable', modified_ms: null, size: null };
@@ -686,6 +688,7 @@ const documentCommands = new Set([
   'status',
   'read_window',
   'cell_looks',
+  'row_heights',
   'file_state',
   'cell_info',
 ]);

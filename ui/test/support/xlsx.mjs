@@ -1,7 +1,8 @@
 // Writes small and large .xlsx fixtures. A sheet is {name, rows} where rows is an array of
 // arrays or {count, row(i)} for generated sheets; a cell is a number, a string, a boolean,
 // {error: '#DIV/0!'} or null, or {value, style} for any of those with a cell format
-// index. `cols` sets file widths: [{min, max, width}] (1-based); `gridlines: false`
+// index. `cols` sets file widths: [{min, max, width}] (1-based); `heights` gives rows their
+// own height ({0-based row: points}) and `defaultRowHeight` the sheet's default; `gridlines: false`
 // saves the sheet without gridlines; `merges: ['A1:C1']` merges ranges. The workbook option `styles` replaces the style part.
 import { writeFileSync } from 'node:fs';
 import { zipArchive } from './zip.mjs';
@@ -61,7 +62,9 @@ function sheetXml(sheet, strings) {
     let cells = '';
     for (let c = 0; c < row.length; c += 1)
       cells += cellXml(row[c], `${columnName(c)}${i + 1}`, strings);
-    text += `<row r="${i + 1}">${cells}</row>`;
+    const ht = sheet.heights?.[i];
+    const height = ht === undefined ? '' : ` ht="${ht}" customHeight="1"`;
+    text += `<row r="${i + 1}"${height}>${cells}</row>`;
     if (text.length > 1 << 20) {
       chunks.push(Buffer.from(text, 'utf8'));
       text = '';
@@ -75,7 +78,11 @@ function sheetXml(sheet, strings) {
     sheet.gridlines === false
       ? '<sheetViews><sheetView showGridLines="0" workbookViewId="0"><selection activeCell="A1"/></sheetView></sheetViews>'
       : '';
-  const head = `${XML_HEAD}<worksheet xmlns="${MAIN_NS}">${dimension}${views}${cols}<sheetData>`;
+  const format =
+    sheet.defaultRowHeight === undefined
+      ? ''
+      : `<sheetFormatPr defaultRowHeight="${sheet.defaultRowHeight}" customHeight="1"/>`;
+  const head = `${XML_HEAD}<worksheet xmlns="${MAIN_NS}">${dimension}${views}${format}${cols}<sheetData>`;
   const merges = sheet.merges?.length
     ? `<mergeCells count="${sheet.merges.length}">${sheet.merges
         .map((ref) => `<mergeCell ref="${ref}"/>`)

@@ -59,3 +59,31 @@ test('looks become canvas fonts, alignments and indents', () => {
   assert.deepEqual([odd.h, odd.v, odd.indent], [null, 'bottom', 0]);
   assert.equal(lookFont({ size: 400 }, 'x'), '400 40px x', 'sizes are capped');
 });
+
+test('border edges: only known styles, their strokes, and colours in the theme', () => {
+  const raw = [
+    {
+      borders: {
+        left: { style: 'thin' },
+        right: { style: 'thick', color: '#ff0000' },
+        top: { style: 'double', color: '#000000' },
+        bottom: { style: 'sideways' },
+      },
+    },
+    { borders: { bottom: { style: 'bogus' } } },
+  ];
+  const [light, nothing] = prepareLooks(raw, 'x', false);
+  assert.deepEqual(light.borders.left, { width: 1, dash: [], color: null }, 'automatic colour');
+  assert.deepEqual(light.borders.right, { width: 3, dash: [], color: 'rgb(255, 0, 0)' });
+  assert.equal(light.borders.top.double, true);
+  assert.equal(light.borders.bottom, undefined, 'an unknown style draws nothing');
+  assert.equal(nothing.borders, null);
+  const [dark] = prepareLooks(raw, 'x', true);
+  assert.equal(dark.borders.top.color, themedColor('#000000', true), 'black lines turn light');
+  assert.equal(dark.borders.left.color, null);
+  for (const style of ['hair', 'dotted', 'dashed', 'dashDot', 'dashDotDot', 'mediumDashed',
+    'mediumDashDot', 'mediumDashDotDot', 'slantDashDot']) {
+    const [look] = prepareLooks([{ borders: { top: { style } } }], 'x', false);
+    assert.ok(look.borders.top.dash.length >= 2, `${style} is dashed`);
+  }
+});
