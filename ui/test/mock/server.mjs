@@ -255,6 +255,8 @@ function status(doc, sheet, from) {
       col_widths: [],
       from_cache: false,
       gridlines: true,
+      default_row_height: 0,
+      row_heights_total: 0,
       merges: [],
     };
   }
@@ -275,6 +277,8 @@ function status(doc, sheet, from) {
     col_widths: load.widths,
     from_cache: false,
     gridlines: true,
+    default_row_height: 0,
+    row_heights_total: 0,
     merges: [],
   };
 }
