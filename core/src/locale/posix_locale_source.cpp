@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "locale/time_locale_name.h"
 #include "util/utf8.h"
 
 namespace lumacel {
@@ -38,19 +39,6 @@ void append_literal(std::string& picture, std::string_view text) {
   } else {
     picture += kept;
   }
-}
-
-// The locale name the environment selects for LC_TIME.
-std::string environment_time_locale() {
-  for (const char* var : {"LC_ALL", "LC_TIME", "LANG"}) {
-    const char* value = std::getenv(var);
-    if (value != nullptr && value[0] != '\0') return value;
-  }
-  return "C";
-}
-
-bool is_c_locale(std::string_view name) {
-  return name.empty() || name == "C" || name == "POSIX" || name.starts_with("C.");
 }
 
 // Owns a locale_t.

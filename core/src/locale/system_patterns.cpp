@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "format/format_parser.h"
+#include "locale/time_locale_name.h"
 
 namespace lumacel {
 
@@ -47,18 +48,6 @@ void append_literal(std::string& code, std::string_view text) {
     if (byte < 0x80) code += '\\';
     code += text[i];
   }
-}
-
-std::string environment_time_locale() {
-  for (const char* var : {"LC_ALL", "LC_TIME", "LANG"}) {
-    const char* value = std::getenv(var);
-    if (value != nullptr && value[0] != '\0') return value;
-  }
-  return "C";
-}
-
-bool is_c_locale(std::string_view name) {
-  return name.empty() || name == "C" || name == "POSIX" || name.starts_with("C.");
 }
 
 // ICU's pattern of a date or time style for a POSIX locale name.
