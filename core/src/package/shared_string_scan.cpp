@@ -4,11 +4,11 @@
 // never take the pool's lock.
 #include <algorithm>
 #include <atomic>
-#include <system_error>
 #include <thread>
 
-#include "util/utf8.h"
 #include "package/shared_string_pool.h"
+#include "util/run_workers.h"
+#include "util/utf8.h"
 
 namespace lumacel {
 
@@ -34,27 +34,6 @@ void test_page(const SharedStringPool::Page& page, const SharedStringPool::Strin
   }
 }
 
-// Runs work on up to count threads and joins them; answers how many ran it.
-// When no thread can be started, the calling thread does the work alone.
-template <class Work>
-unsigned run_workers(unsigned count, const Work& work) {
-  std::vector<std::thread> threads;
-  threads.reserve(count);
-  for (unsigned i = 0; i < count; ++i) {
-    try {
-      threads.emplace_back(work);
-    } catch (const std::system_error&) {
-      break;  // out of threads: the ones started share the work
-    }
-  }
-  if (threads.empty() && count > 0) {
-    work();
-    return 1;
-  }
-  for (std::thread& thread : threads) thread.join();
-  return static_cast<unsigned>(threads.size());
-}
-
 }  // namespace
 
 unsigned SharedStringPool::scan_worker_count(unsigned reported_processors, size_t units) {
@@ -76,7 +55,7 @@ ReadResult<std::vector<uint8_t>> SharedStringPool::scan(const StringTest& test,
   std::vector<uint8_t> result(strings);
   std::atomic<size_t> next_unit{0};
   std::atomic<bool> gave_up{false};
-  const auto work = [&] {
+  const auto work = [&](unsigned) {
     for (size_t unit = next_unit.fetch_add(1); unit < pages.size();
          unit = next_unit.fetch_add(1)) {
       if (cancelled && cancelled()) {

@@ -3,6 +3,7 @@
 #include <optional>
 #include <span>
 
+#include "look/font_look.h"
 #include "package/part_reader.h"
 #include "util/little_endian.h"
 #include "xlsb/record_reader.h"
@@ -34,12 +35,6 @@ ColorRef read_color(std::span<const uint8_t> data, size_t at) {
     default: return ref;
   }
 }
-
-struct FontLook {
-  bool bold = false, italic = false, underline = false, strike = false;
-  float size = 0;
-  std::optional<uint32_t> color;
-};
 
 struct BorderLook {
   BorderEdge left, right, top, bottom;
@@ -121,7 +116,7 @@ class LookReader {
       const uint16_t font = load_u16(data, 4);
       const uint16_t fill = load_u16(data, 6);
       const uint16_t border = load_u16(data, 8);
-      if (font < fonts_.size()) apply_font(look, fonts_[font]);
+      if (font < fonts_.size()) apply_font(look, fonts_[font], fonts_);
       if (fill < fills_.size()) look.fill = fills_[fill];
       if (border < borders_.size()) {
         const BorderLook& b = borders_[border];
@@ -147,16 +142,6 @@ class LookReader {
       look.wrap = (align & 0x40) != 0;
     }
     looks_.push_back(look);
-  }
-
-  void apply_font(CellLook& look, const FontLook& f) const {
-    look.bold = f.bold;
-    look.italic = f.italic;
-    look.underline = f.underline;
-    look.strike = f.strike;
-    look.color = f.color;
-    // Sizes are told relative to the workbook's default font (the first one).
-    if (f.size != fonts_.front().size) look.size = f.size;
   }
 
   const ThemePalette& theme_;

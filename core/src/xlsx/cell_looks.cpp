@@ -6,6 +6,7 @@
 #include <utility>
 #include <string>
 
+#include "look/font_look.h"
 #include "package/part_reader.h"
 #include "package/relationships.h"
 
@@ -134,12 +135,6 @@ struct BorderLook {
   BorderEdge left, right, top, bottom;
 };
 
-struct FontLook {
-  bool bold = false, italic = false, underline = false, strike = false;
-  float size = 0;
-  std::optional<uint32_t> color;
-};
-
 // Streams the style part: fonts and fills first, then one look per cell format.
 class LookReader {
  public:
@@ -242,7 +237,9 @@ class LookReader {
       std::string_view name, value;
       while (attrs.next(name, value)) {
         if (name == "fontId") {
-          if (auto n = parse_uint(value); n && *n < fonts_.size()) apply_font(look, fonts_[*n]);
+          if (auto n = parse_uint(value); n && *n < fonts_.size()) {
+            apply_font(look, fonts_[*n], fonts_);
+          }
         } else if (name == "fillId") {
           if (auto n = parse_uint(value); n && *n < fills_.size()) look.fill = fills_[*n];
         } else if (name == "borderId") {
@@ -269,16 +266,6 @@ class LookReader {
         }
       }
     }
-  }
-
-  void apply_font(CellLook& look, const FontLook& f) const {
-    look.bold = f.bold;
-    look.italic = f.italic;
-    look.underline = f.underline;
-    look.strike = f.strike;
-    look.color = f.color;
-    // Sizes are told relative to the workbook's default font (the first one).
-    if (!fonts_.empty() && f.size != fonts_.front().size) look.size = f.size;
   }
 
   const ThemePalette& theme_;
