@@ -7,7 +7,7 @@ namespace lumacel {
 
 namespace {
 
-// The legacy palette's 56 colours (indices 8 to 63; 0 to 7 repeat its first eight).
+// The default palette's 56 colours of indices 8 to 63.
 constexpr std::array<uint32_t, 56> kPalette = {
     0x000000, 0xFFFFFF, 0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00, 0xFF00FF, 0x00FFFF,
     0x800000, 0x008000, 0x000080, 0x808000, 0x800080, 0x008080, 0xC0C0C0, 0x808080,
@@ -61,7 +61,18 @@ uint32_t from_hls(const Hls& c) {
   return (byte(r) << 16) | (byte(g) << 8) | byte(b);
 }
 
+constexpr IndexedPalette make_default_palette() {
+  IndexedPalette palette{};
+  for (size_t i = 0; i < 8; ++i) palette[i] = kPalette[i];
+  for (size_t i = 8; i < 64; ++i) palette[i] = kPalette[i - 8];
+  return palette;
+}
+
+constexpr IndexedPalette kDefaultPalette = make_default_palette();
+
 }  // namespace
+
+const IndexedPalette& default_indexed_palette() { return kDefaultPalette; }
 
 ThemePalette default_theme_palette() {
   return {0xFFFFFF, 0x000000, 0xE7E6E6, 0x44546A, 0x4472C4, 0xED7D31,
@@ -77,13 +88,13 @@ uint32_t apply_tint(uint32_t rgb, double tint) {
   return from_hls(c);
 }
 
-std::optional<uint32_t> indexed_color(uint32_t index) {
-  if (index < 8) return kPalette[index];
-  if (index < 64) return kPalette[index - 8];
+std::optional<uint32_t> indexed_color(uint32_t index, const IndexedPalette& palette) {
+  if (index < palette.size()) return palette[index] & 0xFFFFFF;
   return std::nullopt;
 }
 
-std::optional<uint32_t> resolve_color(const ColorRef& ref, const ThemePalette& theme) {
+std::optional<uint32_t> resolve_color(const ColorRef& ref, const ThemePalette& theme,
+                                      const IndexedPalette& palette) {
   std::optional<uint32_t> base;
   switch (ref.kind) {
     case ColorRef::Kind::Rgb:
@@ -93,13 +104,19 @@ std::optional<uint32_t> resolve_color(const ColorRef& ref, const ThemePalette& t
       if (ref.value < theme.size()) base = theme[ref.value];
       break;
     case ColorRef::Kind::Indexed:
-      base = indexed_color(ref.value);
+      base = indexed_color(ref.value, palette);
       break;
     default:
       break;
   }
   if (!base) return std::nullopt;
   return apply_tint(*base, ref.tint);
+}
+
+std::optional<uint32_t> resolve_text_color(const ColorRef& ref, const ThemePalette& theme,
+                                           const IndexedPalette& palette) {
+  if (ref.kind == ColorRef::Kind::Theme && ref.value == 1 && ref.tint == 0) return std::nullopt;
+  return resolve_color(ref, theme, palette);
 }
 
 }  // namespace lumacel

@@ -4,6 +4,7 @@
 #include <span>
 
 #include "look/font_look.h"
+#include "look/look_colors.h"
 #include "package/part_reader.h"
 #include "util/little_endian.h"
 #include "xlsb/record_reader.h"
@@ -36,15 +37,17 @@ ColorRef read_color(std::span<const uint8_t> data, size_t at) {
   }
 }
 
+// A border's edges: line styles here, colours as the part names them.
 struct BorderLook {
   BorderEdge left, right, top, bottom;
+  ColorRef left_color, right_color, top_color, bottom_color;
 };
 
 class LookReader {
  public:
   explicit LookReader(const ThemePalette& theme) : theme_(theme) {}
 
-  // false once the cell formats have ended.
+  // false once the palette has ended.
   bool visit(const xlsb::Record& record) {
     const std::span<const uint8_t> data = record.data;
     switch (record.type) {
@@ -55,13 +58,27 @@ class LookReader {
       case type::kCellFormat:
         if (in_cell_formats_) cell_format(data);
         break;
-      case type::kEndCellFormats: return false;
+      case type::kEndCellFormats:
+        in_cell_formats_ = false;
+        formats_done_ = true;
+        break;
+      case type::kIndexedColor: palette_entry(data); break;
+      case type::kEndColorPalette: return false;
       default: break;
     }
     return true;
   }
 
-  std::vector<CellLook> take() { return std::move(looks_); }
+  // The cell formats have all been read; what may follow is the palette.
+  bool formats_done() const { return formats_done_; }
+
+  // The looks, colours resolved against the theme and the palette read.
+  std::vector<CellLook> take() {
+    for (size_t i = 0; i < looks_.size(); ++i) {
+      resolve_look_colors(looks_[i], colors_[i], theme_, palette_);
+    }
+    return std::move(looks_);
+  }
 
  private:
   // Height in twips, flags (italic 0x02, strike-through 0x08), weight,
@@ -75,20 +92,25 @@ class LookReader {
       f.strike = (flags & 0x08) != 0;
       f.bold = load_u16(data, 4) >= 600;
       f.underline = data[8] != 0;
-      const ColorRef color = read_color(data, 12);
-      // The theme's text colour untinted is the grid's own ink.
-      if (!(color.kind == ColorRef::Kind::Theme && color.value == 1 && color.tint == 0)) {
-        f.color = resolve_color(color, theme_);
-      }
     }
     fonts_.push_back(f);
+    font_colors_.push_back(data.size() >= 20 ? read_color(data, 12) : ColorRef{});
   }
 
   // Pattern (1 solid), then the foreground colour that a solid fill shows.
   void fill(std::span<const uint8_t> data) {
-    std::optional<uint32_t> color;
-    if (data.size() >= 12 && load_u32(data, 0) == 1) color = resolve_color(read_color(data, 4), theme_);
+    ColorRef color;
+    if (data.size() >= 12 && load_u32(data, 0) == 1) color = read_color(data, 4);
     fills_.push_back(color);
+  }
+
+  // Red, green, blue and a spare byte: the palette's entries from 0 in order.
+  void palette_entry(std::span<const uint8_t> data) {
+    if (data.size() >= 3 && palette_size_ < palette_.size()) {
+      palette_[palette_size_] =
+          (uint32_t{data[0]} << 16) | (uint32_t{data[1]} << 8) | data[2];
+    }
+    ++palette_size_;
   }
 
   // A flags byte, then top, bottom, left, right (and the diagonal), each a
@@ -97,13 +119,14 @@ class LookReader {
   void border(std::span<const uint8_t> data) {
     BorderLook b;
     BorderEdge* edges[] = {&b.top, &b.bottom, &b.left, &b.right};
+    ColorRef* colors[] = {&b.top_color, &b.bottom_color, &b.left_color, &b.right_color};
     for (size_t i = 0; i < 4; ++i) {
       const size_t at = 1 + i * 10;
       if (data.size() < at + 10) break;
       const uint8_t style = data[at];
       if (style == 0 || style > static_cast<uint8_t>(BorderStyle::SlantDashDot)) continue;
       edges[i]->style = static_cast<BorderStyle>(style);
-      edges[i]->color = resolve_color(read_color(data, at + 2), theme_);
+      *colors[i] = read_color(data, at + 2);
     }
     borders_.push_back(b);
   }
@@ -112,18 +135,26 @@ class LookReader {
   // alignment bits: horizontal (0-2), vertical (3-5, top first), wrap (6).
   void cell_format(std::span<const uint8_t> data) {
     CellLook look;
+    LookColorRefs colors;
     if (data.size() >= 14) {
       const uint16_t font = load_u16(data, 4);
       const uint16_t fill = load_u16(data, 6);
       const uint16_t border = load_u16(data, 8);
-      if (font < fonts_.size()) apply_font(look, fonts_[font], fonts_);
-      if (fill < fills_.size()) look.fill = fills_[fill];
+      if (font < fonts_.size()) {
+        apply_font(look, fonts_[font], fonts_);
+        colors.text = font_colors_[font];
+      }
+      if (fill < fills_.size()) colors.fill = fills_[fill];
       if (border < borders_.size()) {
         const BorderLook& b = borders_[border];
         look.left = b.left;
         look.right = b.right;
         look.top = b.top;
         look.bottom = b.bottom;
+        colors.left = b.left_color;
+        colors.right = b.right_color;
+        colors.top = b.top_color;
+        colors.bottom = b.bottom_color;
       }
       look.indent = data[11] > 250 ? 250 : data[11];
       const uint16_t align = load_u16(data, 12);
@@ -142,14 +173,20 @@ class LookReader {
       look.wrap = (align & 0x40) != 0;
     }
     looks_.push_back(look);
+    colors_.push_back(colors);
   }
 
   const ThemePalette& theme_;
   bool in_cell_formats_ = false;
-  std::vector<FontLook> fonts_;
-  std::vector<std::optional<uint32_t>> fills_;
+  bool formats_done_ = false;
+  std::vector<FontLook> fonts_;  // colours apart, in font_colors_
+  std::vector<ColorRef> font_colors_;
+  std::vector<ColorRef> fills_;  // None for fills that are not solid
   std::vector<BorderLook> borders_;
+  IndexedPalette palette_ = default_indexed_palette();
+  size_t palette_size_ = 0;
   std::vector<CellLook> looks_;
+  std::vector<LookColorRefs> colors_;  // one per look
 };
 
 }  // namespace
@@ -161,8 +198,9 @@ ReadResult<std::vector<CellLook>> read_cell_looks_bin(xml::Source& source,
   xlsb::Record record;
   for (;;) {
     auto more = records.next(record);
-    if (!more) return fail(std::move(more).error());
-    if (!*more || !reader.visit(record)) return reader.take();
+    // A fault past the cell formats costs only the palette.
+    if (!more && !reader.formats_done()) return fail(std::move(more).error());
+    if (!more || !*more || !reader.visit(record)) return reader.take();
   }
 }
 

@@ -15,7 +15,8 @@
 namespace lumacel {
 
 // One look per cell format (the formats between the cell-format begin and
-// end records), indexed like the cells' style indices. Values the part gets
+// end records), indexed like the cells' style indices, with indexed colours
+// taken from the part's own palette records where it has them. Values the part gets
 // wrong leave that property plain; a record cut short ends the read with
 // the looks so far.
 ReadResult<std::vector<CellLook>> read_cell_looks_bin(xml::Source& source,

@@ -19,6 +19,8 @@ inline constexpr uint16_t kBorder = 46;
 inline constexpr uint16_t kCellFormat = 47;
 inline constexpr uint16_t kBeginCellFormats = 617;
 inline constexpr uint16_t kEndCellFormats = 618;
+inline constexpr uint16_t kIndexedColor = 475;
+inline constexpr uint16_t kEndColorPalette = 474;
 
 // Shared-string part.
 inline constexpr uint16_t kStringItem = 19;

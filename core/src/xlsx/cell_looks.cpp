@@ -7,6 +7,7 @@
 #include <string>
 
 #include "look/font_look.h"
+#include "look/look_colors.h"
 #include "package/part_reader.h"
 #include "package/relationships.h"
 
@@ -83,13 +84,6 @@ ColorRef parse_color(std::string_view attributes) {
   return ref;
 }
 
-// The text colour a font asks for; the window text colour, the system text
-// colour and "automatic" are the grid's own ink.
-std::optional<uint32_t> font_color(const ColorRef& ref, const ThemePalette& theme) {
-  if (ref.kind == ColorRef::Kind::Theme && ref.value == 1 && ref.tint == 0) return std::nullopt;
-  return resolve_color(ref, theme);
-}
-
 HorizontalAlign parse_horizontal(std::string_view v) {
   if (v == "left") return HorizontalAlign::Left;
   if (v == "center") return HorizontalAlign::Center;
@@ -131,16 +125,20 @@ BorderStyle parse_border_style(std::string_view v) {
   return BorderStyle::None;
 }
 
+// A border's edges: line styles here, colours as the part names them.
 struct BorderLook {
   BorderEdge left, right, top, bottom;
+  ColorRef left_color, right_color, top_color, bottom_color;
 };
 
-// Streams the style part: fonts and fills first, then one look per cell format.
+// Streams the style part: fonts, fills and borders first, then one look per
+// cell format, then the workbook's palette, which the colours are resolved
+// against at the end.
 class LookReader {
  public:
   explicit LookReader(const ThemePalette& theme) : theme_(theme) {}
 
-  // false once the cell formats have ended.
+  // false once the palette has ended.
   bool visit(const Event& e) {
     const std::string_view local = xml::local_name(e.name);
     const bool start = e.type != EventType::EndElement;
@@ -150,31 +148,58 @@ class LookReader {
     else if (local == "cellXfs") section_ = Section::CellFormats;
     else if (local == "borders") section_ = Section::Borders;
     else if (local == "cellStyleXfs") section_ = Section::None;
+    else if (local == "indexedColors") section_ = Section::Palette;
     switch (section_) {
       case Section::Fonts: font(local, e); break;
       case Section::Fills: fill(local, e); break;
       case Section::Borders: border(local, e); break;
       case Section::CellFormats: cell_format(local, e); break;
+      case Section::Palette: palette_entry(local, e); break;
       case Section::None: break;
     }
     return true;
   }
 
-  std::vector<CellLook> take() { return std::move(looks_); }
+  // The cell formats have all been read; what may follow is the palette.
+  bool formats_done() const { return formats_done_; }
+
+  // The looks, colours resolved against the theme and the palette read.
+  std::vector<CellLook> take() {
+    for (size_t i = 0; i < looks_.size(); ++i) {
+      resolve_look_colors(looks_[i], colors_[i], theme_, palette_);
+    }
+    return std::move(looks_);
+  }
 
  private:
-  enum class Section : uint8_t { None, Fonts, Fills, Borders, CellFormats };
+  enum class Section : uint8_t { None, Fonts, Fills, Borders, CellFormats, Palette };
 
   bool end(std::string_view local) {
-    if (local == "cellXfs") return false;
-    if (local == "fonts" || local == "fills" || local == "borders") section_ = Section::None;
+    if (local == "colors") return false;
+    if (local == "cellXfs") formats_done_ = true;
+    if (local == "fonts" || local == "fills" || local == "borders" || local == "cellXfs" ||
+        local == "indexedColors") {
+      section_ = Section::None;
+    }
     edge_ = nullptr;
     return true;
+  }
+
+  // <indexedColors><rgbColor rgb="FFRRGGBB"/>...: entries from 0 in order.
+  void palette_entry(std::string_view local, const Event& e) {
+    if (local != "rgbColor") return;
+    if (palette_size_ < palette_.size()) {
+      if (auto v = attribute(e.attributes, "rgb")) {
+        if (auto rgb = parse_hex_rgb(*v)) palette_[palette_size_] = *rgb;
+      }
+    }
+    ++palette_size_;
   }
 
   void font(std::string_view local, const Event& e) {
     if (local == "font") {
       fonts_.emplace_back();
+      font_colors_.emplace_back();
       return;
     }
     if (fonts_.empty()) return;
@@ -188,7 +213,7 @@ class LookReader {
         if (auto size = parse_real(*v); size && *size > 0 && *size < 410) f.size = float(*size);
       }
     } else if (local == "color") {
-      f.color = font_color(parse_color(e.attributes), theme_);
+      font_colors_.back() = parse_color(e.attributes);
     }
   }
 
@@ -199,7 +224,7 @@ class LookReader {
     } else if (local == "patternFill") {
       solid_ = attribute(e.attributes, "patternType") == std::optional<std::string_view>("solid");
     } else if (local == "fgColor" && solid_ && !fills_.empty()) {
-      fills_.back() = resolve_color(parse_color(e.attributes), theme_);
+      fills_.back() = parse_color(e.attributes);
     }
   }
 
@@ -214,17 +239,19 @@ class LookReader {
     if (borders_.empty()) return;
     BorderLook& b = borders_.back();
     BorderEdge* edge = nullptr;
-    if (local == "left" || local == "start") edge = &b.left;
-    else if (local == "right" || local == "end") edge = &b.right;
-    else if (local == "top") edge = &b.top;
-    else if (local == "bottom") edge = &b.bottom;
+    ColorRef* color = nullptr;
+    if (local == "left" || local == "start") edge = &b.left, color = &b.left_color;
+    else if (local == "right" || local == "end") edge = &b.right, color = &b.right_color;
+    else if (local == "top") edge = &b.top, color = &b.top_color;
+    else if (local == "bottom") edge = &b.bottom, color = &b.bottom_color;
     if (edge != nullptr) {
       *edge = BorderEdge{};
+      *color = ColorRef{};
       if (auto style = attribute(e.attributes, "style")) edge->style = parse_border_style(*style);
       // Only an edge with children can hold a colour.
-      edge_ = e.type == EventType::StartElement && edge->style != BorderStyle::None ? edge : nullptr;
+      edge_ = e.type == EventType::StartElement && edge->style != BorderStyle::None ? color : nullptr;
     } else if (local == "color" && edge_ != nullptr) {
-      edge_->color = resolve_color(parse_color(e.attributes), theme_);
+      *edge_ = parse_color(e.attributes);
     } else {
       edge_ = nullptr;
     }
@@ -233,15 +260,17 @@ class LookReader {
   void cell_format(std::string_view local, const Event& e) {
     if (local == "xf") {
       CellLook look;
+      LookColorRefs colors;
       AttributeReader attrs(e.attributes);
       std::string_view name, value;
       while (attrs.next(name, value)) {
         if (name == "fontId") {
           if (auto n = parse_uint(value); n && *n < fonts_.size()) {
             apply_font(look, fonts_[*n], fonts_);
+            colors.text = font_colors_[*n];
           }
         } else if (name == "fillId") {
-          if (auto n = parse_uint(value); n && *n < fills_.size()) look.fill = fills_[*n];
+          if (auto n = parse_uint(value); n && *n < fills_.size()) colors.fill = fills_[*n];
         } else if (name == "borderId") {
           if (auto n = parse_uint(value); n && *n < borders_.size()) {
             const BorderLook& b = borders_[*n];
@@ -249,10 +278,15 @@ class LookReader {
             look.right = b.right;
             look.top = b.top;
             look.bottom = b.bottom;
+            colors.left = b.left_color;
+            colors.right = b.right_color;
+            colors.top = b.top_color;
+            colors.bottom = b.bottom_color;
           }
         }
       }
       looks_.push_back(look);
+      colors_.push_back(colors);
     } else if (local == "alignment" && !looks_.empty()) {
       CellLook& look = looks_.back();
       AttributeReader attrs(e.attributes);
@@ -270,12 +304,17 @@ class LookReader {
 
   const ThemePalette& theme_;
   Section section_ = Section::None;
-  std::vector<FontLook> fonts_;
-  std::vector<std::optional<uint32_t>> fills_;
+  bool formats_done_ = false;
+  std::vector<FontLook> fonts_;        // colours apart, in font_colors_
+  std::vector<ColorRef> font_colors_;
+  std::vector<ColorRef> fills_;        // None for fills that are not solid
   std::vector<BorderLook> borders_;
-  BorderEdge* edge_ = nullptr;  // the border edge whose colour may follow
+  ColorRef* edge_ = nullptr;  // the colour of the border edge whose colour may follow
   bool solid_ = false;
+  IndexedPalette palette_ = default_indexed_palette();
+  size_t palette_size_ = 0;
   std::vector<CellLook> looks_;
+  std::vector<LookColorRefs> colors_;  // one per look
 };
 
 template <class Visit>
@@ -311,7 +350,8 @@ ReadResult<std::vector<CellLook>> read_cell_looks_xml(xml::Source& source,
                                                       const ThemePalette& theme) {
   LookReader reader(theme);
   auto read = each_element(source, [&](const Event& e) { return reader.visit(e); });
-  if (!read) return fail(std::move(read).error());
+  // A fault past the cell formats costs only the palette.
+  if (!read && !reader.formats_done()) return fail(std::move(read).error());
   return reader.take();
 }
 

@@ -16,7 +16,8 @@
 namespace lumacel {
 
 // One look per cell format ("xf" of "cellXfs"), indexed like the style
-// indices of the cells. Values the part gets wrong (a font number past the
+// indices of the cells, with indexed colours taken from the part's own
+// palette (<indexedColors>) where it gives one. Values the part gets wrong (a font number past the
 // fonts, a colour that does not parse) leave that property plain rather than
 // failing: looks are never worth losing a sheet over.
 ReadResult<std::vector<CellLook>> read_cell_looks_xml(xml::Source& source,

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 
 namespace lumacel {
 namespace {
@@ -55,6 +56,44 @@ TEST(Color, IndexedRgbAndAbsentReferences) {
   EXPECT_EQ(resolve_color({ColorRef::Kind::Theme, 12, 0}, theme), std::nullopt);
   EXPECT_EQ(resolve_color({ColorRef::Kind::Automatic, 0, 0}, theme), std::nullopt);
   EXPECT_EQ(resolve_color({}, theme), std::nullopt);
+}
+
+TEST(Color, AWorkbookPaletteReplacesOnlyTheEntriesItGives) {
+  const ThemePalette theme = default_theme_palette();
+  IndexedPalette palette = default_indexed_palette();
+  palette[10] = 0x123456;  // the default's red
+  palette[63] = 0xABCDEF;
+  struct Case {
+    uint32_t index;
+    std::optional<uint32_t> expected;
+    const char* what;
+  };
+  const Case cases[] = {
+      {10, 0x123456, "an entry the workbook gives"},
+      {63, 0xABCDEF, "the last entry"},
+      {2, 0xFF0000, "an entry the workbook leaves keeps the default"},
+      {12, 0x0000FF, "the default's blue"},
+      {64, std::nullopt, "system text is past the palette"},
+      {65, std::nullopt, "system background"},
+      {0x7FFF, std::nullopt, "automatic, as the legacy fonts write it"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(resolve_color({ColorRef::Kind::Indexed, c.index, 0}, theme, palette), c.expected)
+        << c.what;
+  }
+  // The tint applies to a workbook's entry as to a default one.
+  EXPECT_EQ(resolve_color({ColorRef::Kind::Indexed, 63, 1.0}, theme, palette), 0xFFFFFFu);
+  EXPECT_EQ(resolve_color({ColorRef::Kind::Indexed, 10, 0}, theme), 0xFF0000u)
+      << "without the workbook's palette, the default";
+}
+
+TEST(Color, TheUntintedThemeTextColourIsTheGridsInk) {
+  const ThemePalette theme = default_theme_palette();
+  const IndexedPalette& palette = default_indexed_palette();
+  EXPECT_EQ(resolve_text_color({ColorRef::Kind::Theme, 1, 0}, theme, palette), std::nullopt);
+  EXPECT_EQ(resolve_text_color({ColorRef::Kind::Theme, 1, 0.5}, theme, palette).has_value(), true);
+  EXPECT_EQ(resolve_text_color({ColorRef::Kind::Indexed, 8, 0}, theme, palette), 0x000000u);
+  EXPECT_EQ(resolve_text_color({ColorRef::Kind::Theme, 4, 0}, theme, palette), 0x4472C4u);
 }
 
 TEST(Color, TintsKeepHueAndStayInRange) {

@@ -108,6 +108,30 @@ TEST(CellLooksBin, FontsFillsBordersAndAlignmentsPerCellFormat) {
   EXPECT_EQ(looks[4].horizontal, HorizontalAlign::Right);
 }
 
+TEST(CellLooksBin, TheWorkbookPaletteRecoloursIndexedColours) {
+  const std::string none = edge(0, color(0, 0));
+  auto entry = [](uint32_t rgb) {
+    return w::record(475, w::u8(static_cast<uint8_t>(rgb >> 16)) +
+                              w::u8(static_cast<uint8_t>(rgb >> 8)) +
+                              w::u8(static_cast<uint8_t>(rgb)) + w::u8(0));
+  };
+  std::string palette;
+  for (uint32_t i = 0; i < 10; ++i) palette += entry(0x000000);
+  palette += entry(0xAA0000) + entry(0x00BB00) + w::record(475, "\x01");  // 10, 11, a short one
+  const std::string part =
+      font(220, 0, 400, 0, color(3, 1)) + font(220, 0, 400, 0, color(1, 10)) +
+      fill(0, color(0, 0)) + fill(1, color(1, 11)) + fill(1, color(1, 13)) +
+      border(edge(1, color(1, 10)), none, none, none) + w::record(617, "") +
+      xf(1, 1, 0, 0, 0) + xf(0, 2, 0, 0, 0) + w::record(618, "") + w::record(473, "") +
+      palette + w::record(474, "") + entry(0x123456);
+  const auto looks = looks_of(part);
+  ASSERT_EQ(looks.size(), 2u);
+  EXPECT_EQ(looks[0].color, 0xAA0000u);
+  EXPECT_EQ(looks[0].fill, 0x00BB00u);
+  EXPECT_EQ(looks[0].top.color, 0xAA0000u);
+  EXPECT_EQ(looks[1].fill, 0xFFFF00u) << "entry 13 is past the palette given: the default";
+}
+
 TEST(CellLooksBin, ShortRecordsLeaveTheirPartsPlain) {
   const std::string part = w::record(43, "ab") + w::record(45, "x") + w::record(46, "") +
                            w::record(617, "") + w::record(47, "short") + xf(0, 0, 0, 0, 3);

@@ -149,6 +149,41 @@ TEST(CellLooks, ThemePartColoursReplaceTheDefaults) {
   EXPECT_EQ(looks[0].fill, 0xFEFEFEu);
 }
 
+TEST(CellLooks, TheWorkbookPaletteRecoloursIndexedColours) {
+  // The palette comes after the cell formats; fonts, fills and borders that
+  // name its entries take the workbook's colours, others keep the defaults.
+  const auto looks = looks_of(
+      R"(<styleSheet><fonts><font><sz val="10"/></font><font><color indexed="10"/></font></fonts>
+         <fills><fill/><fill/><fill><patternFill patternType="solid"><fgColor indexed="2"/></patternFill></fill>
+          <fill><patternFill patternType="solid"><fgColor indexed="12"/></patternFill></fill></fills>
+         <borders><border/><border><left style="thin"><color indexed="2"/></left></border></borders>
+         <cellXfs><xf fontId="1" fillId="2" borderId="1"/><xf fontId="0" fillId="3"/></cellXfs>
+         <dxfs count="0"/>
+         <colors><indexedColors>
+          <rgbColor rgb="FF000000"/><rgbColor rgb="FFFFFFFF"/><rgbColor rgb="FF010203"/>
+          <rgbColor rgb="FFFF00"/><rgbColor rgb="FF0000FF"/><rgbColor rgb="bogus"/>
+          <rgbColor rgb="FF00FFFF"/><rgbColor rgb="FF000000"/><rgbColor rgb="FF000000"/>
+          <rgbColor rgb="FFFFFFFF"/><rgbColor rgb="FFAA0000"/>
+         </indexedColors><mruColors><color rgb="FF00FF00"/></mruColors></colors>
+         </styleSheet>)",
+      default_theme_palette());
+  ASSERT_EQ(looks.size(), 2u);
+  EXPECT_EQ(looks[0].color, 0xAA0000u) << "font colour from the workbook's entry 10";
+  EXPECT_EQ(looks[0].fill, 0x010203u) << "fill from the workbook's entry 2";
+  EXPECT_EQ(looks[0].left.color, 0x010203u);
+  EXPECT_EQ(looks[1].fill, 0x0000FFu) << "entry 12, which the palette leaves, is the default blue";
+}
+
+TEST(CellLooks, AFaultPastTheCellFormatsCostsOnlyThePalette) {
+  const auto looks = looks_of(
+      R"(<styleSheet><fonts><font/></fonts><fills><fill/><fill/>
+         <fill><patternFill patternType="solid"><fgColor indexed="2"/></patternFill></fill></fills>
+         <cellXfs><xf fillId="2"/></cellXfs><colors><indexedColors></colors>)",
+      default_theme_palette());
+  ASSERT_EQ(looks.size(), 1u);
+  EXPECT_EQ(looks[0].fill, 0xFF0000u);
+}
+
 TEST(CellLooks, BrokenMarkupIsAnError) {
   xml::MemorySource source("<styleSheet><cellXfs><xf></cellXfs>");
   EXPECT_FALSE(read_cell_looks_xml(source, default_theme_palette()).has_value());

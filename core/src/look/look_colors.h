@@ -1,0 +1,33 @@
+// The colours of one cell look as a style part names them. Every form of
+// style part gives the workbook's palette after its cell formats, so the
+// readers keep these references and resolve them once the palette is known.
+#pragma once
+
+#include <utility>
+
+#include "look/cell_look.h"
+#include "look/color.h"
+
+namespace lumacel {
+
+struct LookColorRefs {
+  ColorRef text, fill;
+  ColorRef left, right, top, bottom;  // of the edges that have a line
+};
+
+// Sets look's text, fill and edge colours from refs. The text colour follows
+// resolve_text_color; an edge without a line keeps no colour.
+inline void resolve_look_colors(CellLook& look, const LookColorRefs& refs,
+                                const ThemePalette& theme, const IndexedPalette& palette) {
+  look.color = resolve_text_color(refs.text, theme, palette);
+  look.fill = resolve_color(refs.fill, theme, palette);
+  const std::pair<BorderEdge*, const ColorRef*> edges[] = {
+      {&look.left, &refs.left}, {&look.right, &refs.right},
+      {&look.top, &refs.top},   {&look.bottom, &refs.bottom}};
+  for (const auto& [edge, ref] : edges) {
+    edge->color = edge->style == BorderStyle::None ? std::nullopt
+                                                   : resolve_color(*ref, theme, palette);
+  }
+}
+
+}  // namespace lumacel
