@@ -40,7 +40,7 @@ class LegacySource final : public SheetSource {
           return resolve_style_formats(workbook_.xf_formats(), workbook_.format_codes(),
                                        locale_date_pattern(), locale_system_patterns());
         },
-        [] { return LookTable(); }));
+        [&] { return LookTable(workbook_.cell_looks()); }));
     Result<xls::CellRange, std::string> range = fail(std::string("no such sheet"));
     {
       std::lock_guard lock(mutex_);

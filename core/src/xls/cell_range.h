@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "xls/sheet_layout.h"
+
 namespace lumacel::xls {
 
 enum class ValueKind : uint8_t {
@@ -87,10 +89,15 @@ class CellRange {
   // String cells that are not own strings and have a text).
   size_t shared_string_count() const { return shared_strings_ ? shared_strings_->size() : 0; }
 
+  // The sheet's row heights, column widths, merges and gridlines.
+  const SheetLayout& layout() const { return layout_; }
+  void set_layout(SheetLayout layout) { layout_ = std::move(layout); }
+
  private:
   std::shared_ptr<const std::vector<std::string>> shared_strings_;
   std::vector<std::string> own_strings_;
   std::vector<RangeCell> cells_;
+  SheetLayout layout_;
   uint32_t first_row_ = 0, first_col_ = 0, last_row_ = 0, last_col_ = 0;
 };
 

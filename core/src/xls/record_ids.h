@@ -22,6 +22,8 @@ inline constexpr uint16_t kFilePass = 0x002F;
 inline constexpr uint16_t kSst = 0x00FC;
 inline constexpr uint16_t kXf = 0x00E0;
 inline constexpr uint16_t kFormat = 0x041E;
+inline constexpr uint16_t kFont = 0x0031;
+inline constexpr uint16_t kPalette = 0x0092;
 
 // Worksheet cells.
 inline constexpr uint16_t kNumber = 0x0203;
@@ -35,6 +37,13 @@ inline constexpr uint16_t kFormula = 0x0006;
 inline constexpr uint16_t kString = 0x0207;
 inline constexpr uint16_t kBlank = 0x0201;
 inline constexpr uint16_t kMulBlank = 0x00BE;
+
+// Worksheet layout (Excel 3.0 and later).
+inline constexpr uint16_t kRow = 0x0208;
+inline constexpr uint16_t kDefaultRowHeight = 0x0225;
+inline constexpr uint16_t kColInfo = 0x007D;
+inline constexpr uint16_t kMergedCells = 0x00E5;
+inline constexpr uint16_t kWindow2 = 0x023E;
 
 // Excel 2.x to 4.0 worksheet streams (BIFF2 to BIFF4): one worksheet per
 // file, its formats and XFs before its cells. BIFF3 and BIFF4 cells use the

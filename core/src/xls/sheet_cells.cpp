@@ -32,7 +32,13 @@ class SheetBuilder {
 
   void on_record(const BiffRecord& rec, RecordCursor& cursor);
   CellRange finish() {
-    return CellRange(globals_.shared_strings, std::move(own_), std::move(cells_));
+    // ROW records come in blocks before their cells, rows ascending; a
+    // writer that breaks the order is put right here.
+    std::stable_sort(layout_.rows.begin(), layout_.rows.end(),
+                     [](const RowFormat& a, const RowFormat& b) { return a.row < b.row; });
+    CellRange range(globals_.shared_strings, std::move(own_), std::move(cells_));
+    range.set_layout(std::move(layout_));
+    return range;
   }
 
  private:
@@ -53,6 +59,8 @@ class SheetBuilder {
                   uint16_t xf);
   // The cell records of Excel 2.x: row, column, three attribute bytes.
   void on_biff2_record(const BiffRecord& rec);
+  // The records of the sheet's layout; false for any other record.
+  bool on_layout_record(const BiffRecord& rec);
 
   const WorkbookGlobals& globals_;
   const CodePageDecoder decoder_;
@@ -62,7 +70,66 @@ class SheetBuilder {
   std::vector<RangeCell> cells_;
   std::vector<std::string> own_;
   std::optional<PendingText> pending_;
+  SheetLayout layout_;
+  bool seen_window_ = false;
 };
+
+bool SheetBuilder::on_layout_record(const BiffRecord& rec) {
+  const std::span<const uint8_t> d = rec.data;
+  switch (rec.id) {
+    case record::kRow:
+      // Row, first and last column, height in twips, two spare words, then
+      // flags: the row is hidden when 0x20 is set.
+      if (d.size() >= 16) {
+        layout_.rows.push_back(RowFormat{load_u16(d, 0), static_cast<uint16_t>(load_u16(d, 6) & 0x7FFF),
+                                         (load_u32(d, 12) & 0x20) != 0});
+      }
+      return true;
+    case record::kDefaultRowHeight:
+      // Flags, then the height; with flag 0x02 (rows hidden by default) it
+      // is the height of hidden rows instead, which says nothing.
+      if (d.size() >= 4 && (load_u16(d, 0) & 0x02) == 0) {
+        layout_.default_row_twips = load_u16(d, 2);
+      }
+      return true;
+    case record::kColInfo:
+      // First and last column, width in 1/256 of a character, XF, flags
+      // (hidden 0x01).
+      if (d.size() >= 10) {
+        const uint16_t first = load_u16(d, 0), last = load_u16(d, 2);
+        if (first <= last) {
+          layout_.columns.push_back(
+              ColumnFormat{first, last, load_u16(d, 4), (load_u16(d, 8) & 0x01) != 0});
+        }
+      }
+      return true;
+    case record::kMergedCells: {
+      // A count, then that many ranges: first and last row, first and last
+      // column. One-cell and backwards ranges are no merges.
+      if (d.size() < 2) return true;
+      const size_t count = std::min<size_t>(load_u16(d, 0), (d.size() - 2) / 8);
+      for (size_t i = 0; i < count; ++i) {
+        const size_t at = 2 + i * 8;
+        const MergeRange range{load_u16(d, at), load_u16(d, at + 4), load_u16(d, at + 2),
+                               load_u16(d, at + 6)};
+        if (range.r0 > range.r1 || range.c0 > range.c1) continue;
+        if (range.r0 == range.r1 && range.c0 == range.c1) continue;
+        layout_.merges.push_back(range);
+      }
+      return true;
+    }
+    case record::kWindow2:
+      // The sheet's first window: flag 0x02 shows the gridlines. Later
+      // windows do not change what the sheet opens with.
+      if (!seen_window_ && d.size() >= 2) {
+        seen_window_ = true;
+        layout_.gridlines = (load_u16(d, 0) & 0x02) != 0;
+      }
+      return true;
+    default:
+      return false;
+  }
+}
 
 std::string SheetBuilder::cell_text(std::vector<std::span<const uint8_t>> pieces) {
   std::string text;
@@ -161,6 +228,7 @@ void SheetBuilder::on_record(const BiffRecord& rec, RecordCursor& cursor) {
         break;
     }
   }
+  if (on_layout_record(rec)) return;
   const std::span<const uint8_t> d = rec.data;
   if (rec.id == record::kString) {
     if (pending_) {

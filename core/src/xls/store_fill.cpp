@@ -1,8 +1,10 @@
 #include "xls/store_fill.h"
 
-#include "xls/cell_values.h"
-
+#include <algorithm>
 #include <string_view>
+
+#include "store/row_height.h"
+#include "xls/cell_values.h"
 
 namespace lumacel::xls {
 namespace {
@@ -34,22 +36,55 @@ void push(const CellRange& range, const RangeCell& cell, uint16_t style, SheetWr
   }
 }
 
+// What holds for the whole sheet, said before its rows: the default row
+// height first, as the writer compares each row's height with it.
+void push_sheet_layout(const SheetLayout& layout, SheetWriter& writer) {
+  if (layout.default_row_twips && *layout.default_row_twips > 0) {
+    writer.set_default_row_height(std::min(*layout.default_row_twips, MAX_ROW_TWIPS));
+  }
+  if (!layout.gridlines) writer.hide_gridlines();
+  for (const ColumnFormat& c : layout.columns) {
+    writer.add_column_info(c.first, c.last, c.hidden, true, static_cast<float>(c.width / 256.0));
+  }
+  for (const MergeRange& merge : layout.merges) writer.add_merge(merge);
+}
+
+void push_row_format(const RowFormat& format, SheetWriter& writer) {
+  if (format.hidden) writer.push_hidden_row(format.row);
+  if (format.twips > 0) writer.push_row_height(format.row, std::min(format.twips, MAX_ROW_TWIPS));
+}
+
 }  // namespace
 
 FillEnd write_range(const CellRange& range, SheetWriter& writer,
                     const std::atomic<bool>& cancelled) {
+  const SheetLayout& layout = range.layout();
+  push_sheet_layout(layout, writer);
+  // Row formats go in row order among the cells' rows, rows without cells
+  // (a tall empty row, a hidden one) included.
+  const std::vector<RowFormat>& formats = layout.rows;
+  size_t next_format = 0;
+  auto formats_through = [&](uint32_t last) {
+    for (; next_format < formats.size() && formats[next_format].row <= last; ++next_format) {
+      push_row_format(formats[next_format], writer);
+    }
+  };
   bool any = false;
   uint32_t row = 0;
   for (const RangeCell& cell : range.cells()) {
-    if (any && cell.row() != row) {
-      if (!writer.row_done(row)) return FillEnd::Stopped;
-      if (cancelled.load(std::memory_order_relaxed)) return FillEnd::Cancelled;
+    if (!any || cell.row() != row) {
+      if (any) {
+        if (!writer.row_done(row)) return FillEnd::Stopped;
+        if (cancelled.load(std::memory_order_relaxed)) return FillEnd::Cancelled;
+      }
+      formats_through(cell.row());
     }
     any = true;
     row = cell.row();
     if (cell.kind() == ValueKind::Empty) continue;
     push(range, cell, cell.xf(), writer);
   }
+  formats_through(UINT32_MAX);
   if (any && !writer.row_done(row)) return FillEnd::Stopped;
   if (cancelled.load(std::memory_order_relaxed)) return FillEnd::Cancelled;
   return FillEnd::Complete;

@@ -135,6 +135,11 @@ Result<Workbook, OpenError> Workbook::from_old_worksheet(std::vector<uint8_t> st
   return Workbook(std::move(stream), std::move(*globals), false);
 }
 
+std::vector<CellLook> Workbook::cell_looks() const {
+  return build_cell_looks(globals_.fonts, globals_.xfs, globals_.version == BiffVersion::Biff8,
+                          globals_.palette);
+}
+
 Result<CellRange, std::string> Workbook::worksheet_range(std::string_view name) const {
   for (const SheetMeta& sheet : globals_.sheets) {
     if (sheet.name == name) return read_sheet_cells(stream_, globals_, sheet);

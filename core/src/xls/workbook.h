@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "io/file_handle.h"
+#include "look/cell_look.h"
 #include "util/result.h"
 #include "xls/cell_range.h"
 #include "xls/workbook_globals.h"
@@ -76,6 +77,9 @@ class Workbook {
   // The workbook's own format codes by id; other ids are built-in ones.
   const std::map<uint32_t, std::string>& format_codes() const { return globals_.format_codes; }
   uint16_t code_page() const { return globals_.code_page; }
+  // Per XF index, how its cells look (see cell_looks.h); empty for Excel
+  // 2.x to 4.0 files, whose looks are not read.
+  std::vector<CellLook> cell_looks() const;
 
  private:
   Workbook(std::vector<uint8_t> stream, WorkbookGlobals globals, bool decrypted)

@@ -145,6 +145,13 @@ Result<WorkbookGlobals, std::string> read_globals(std::span<const uint8_t> strea
       case record::kXf:
         // The format id follows the font index, in both versions.
         globals.xf_formats.push_back(d.size() >= 4 ? load_u16(d, 2) : 0);
+        globals.xfs.push_back(xf_bytes(d));
+        break;
+      case record::kFont:
+        globals.fonts.push_back(read_font_record(d));
+        break;
+      case record::kPalette:
+        read_palette(d, globals.palette);
         break;
       case record::kSst:
         if (biff8) shared = read_shared_strings(cursor.take_continues(*rec));

@@ -12,7 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "look/color.h"
 #include "util/result.h"
+#include "xls/cell_looks.h"
 #include "xls/text_decoding.h"
 
 namespace lumacel::xls {
@@ -42,6 +44,11 @@ struct WorkbookGlobals {
   std::vector<uint32_t> xf_formats;
   // The codes the workbook's FORMAT records define, by format id (UTF-8).
   std::map<uint32_t, std::string> format_codes;
+  // What the cell looks are built from (BIFF5 and BIFF8): the FONT records
+  // in order, each XF's bytes, and the palette as PALETTE leaves it.
+  std::vector<FontRecord> fonts;
+  std::vector<XfBytes> xfs;
+  IndexedPalette palette = default_indexed_palette();
   // A BIFF2 stream without XF records: each cell names its format in its
   // own attributes, and that number stands for its XF.
   bool biff2_cell_formats = false;

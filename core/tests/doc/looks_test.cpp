@@ -4,6 +4,7 @@
 
 #include "doc/document.h"
 #include "doc_fixture.h"
+#include "support/biff_writer.h"
 #include "support/temp_file.h"
 #include "support/workbook_builder.h"
 
@@ -60,6 +61,41 @@ TEST(CellLooks, AStylePartWithoutLooksStillShowsEveryValue) {
   EXPECT_FALSE(document->looks()->styled(1));
   EXPECT_EQ(decode_window(document->read_window(0, 0, 1, 0, 1)),
             (std::vector<WindowCell>{{CellKind::BOOL, "TRUE"}}));
+}
+
+TEST(CellLooks, ALegacyWorkbooksXfsAreItsLooks) {
+  // Two fonts (the second bold), XF 0 plain, XF 1 bold with a solid fill in
+  // palette entry 10, which the workbook's PALETTE sets.
+  auto font = [](uint16_t weight) {
+    return biff_record(0x0031, le16(200) + le16(0) + le16(0x7FFF) + le16(weight) + le16(0) +
+                                   std::string("\0\0\0\0", 4) + std::string("\x01\0A", 3));
+  };
+  auto xf = [](uint16_t font_index, uint32_t pattern, uint16_t fore) {
+    return biff_record(0x00E0, le16(font_index) + le16(0) + le16(0) + std::string("\x20\0\0\0", 4) +
+                                   le32(0) + le32(pattern << 26) + le16(fore));
+  };
+  const std::string palette =
+      biff_record(0x0092, le16(3) + le32(0) + le32(0x00FFFFFF) + le32(0x00563412));
+  const std::string globals = font(400) + font(700) + xf(0, 0, 64) + xf(1, 1, 10) + palette;
+  const TempFile file(
+      xls_file(workbook_stream(globals, {BiffSheet{"S", number_record(0, 0, 1, 5) +
+                                                            number_record(0, 1, 0, 6)}})),
+      ".xls");
+  auto document = open_ok(file.path());
+  ASSERT_TRUE(document);
+  ASSERT_TRUE(document->load_sheet(0));
+  wait_done(*document, 0);
+  const auto looks = document->looks();
+  ASSERT_NE(looks, nullptr);
+  ASSERT_EQ(looks->looks().size(), 2u);
+  EXPECT_TRUE(looks->looks()[1].bold);
+  EXPECT_EQ(looks->looks()[1].fill, 0x123456u);
+  EXPECT_FALSE(looks->styled(0));
+  EXPECT_TRUE(looks->styled(1));
+  // A1 carries its style index 1 after its text; B1 is plain.
+  const std::vector<uint8_t> expected = {1 | 0x40, 1, 0, 0, 0, '5', 1, 0,
+                                         1,        1, 0, 0, 0, '6'};
+  EXPECT_EQ(document->read_window(0, 0, 1, 0, 2), expected);
 }
 
 }  // namespace

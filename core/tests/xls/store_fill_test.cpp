@@ -2,6 +2,9 @@
 // texts, error codes, progress as the rows go, and the cancel flag.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <vector>
+
 #include "store/sheet_state.h"
 #include "store/sheet_writer.h"
 #include "xls/store_fill.h"
@@ -50,6 +53,76 @@ TEST(XlsStoreFill, EachValueKindBecomesItsStoredValue) {
   const StoredCell pending = store.get_cell(2, 1);
   ASSERT_EQ(pending.cell_tag(), CellTag::PooledString);
   EXPECT_EQ(store.strings().text(pending.index), "#DATA!");
+}
+
+// ROW: row, first and last column, height, two spare words, flags.
+std::string row_record(uint16_t row, uint16_t twips, bool hidden = false) {
+  return biff_record(0x0208, le16(row) + le16(0) + le16(1) + le16(twips) + le16(0) + le16(0) +
+                                 le32(hidden ? 0x0120 : 0x0100));
+}
+
+std::string merged_cells(const std::vector<std::array<uint16_t, 4>>& ranges, uint16_t count) {
+  std::string data = le16(count);
+  for (const auto& r : ranges) data += le16(r[0]) + le16(r[1]) + le16(r[2]) + le16(r[3]);
+  return biff_record(0x00E5, data);
+}
+
+// Row heights, hidden rows, column widths, merges and gridlines reach the
+// sheet as the package readers give them: a height equal to the default is
+// not kept, rows without cells keep theirs, rows out of order are put in
+// order, and faulty merges are left out.
+TEST(XlsStoreFill, TheSheetsLayoutReachesTheSheet) {
+  const std::string cells =
+      biff_record(0x0225, le16(0) + le16(255)) +                                  // default 12.75 pt
+      biff_record(0x007D, le16(1) + le16(2) + le16(20 * 256) + le16(15) + le16(0) + le16(0)) +
+      biff_record(0x007D, le16(4) + le16(4) + le16(8 * 256) + le16(15) + le16(1) + le16(0)) +
+      biff_record(0x007D, le16(9) + le16(3) + le16(256) + le16(15) + le16(1) + le16(0)) +  // backwards
+      row_record(1, 255) + row_record(0, 600) + row_record(3, 255, true) +
+      number_record(0, 0, 0, 1) + number_record(1, 0, 0, 2) + number_record(5, 0, 0, 3) +
+      row_record(7, 400) +
+      biff_record(0x023E, le16(0x06B4 & ~0x0002) + std::string(16, '\0')) +          // no gridlines
+      biff_record(0x023E, le16(0x06B6) + std::string(16, '\0')) +                    // a later window
+      merged_cells({{0, 0, 0, 3}, {2, 4, 1, 2}, {3, 3, 3, 3}, {5, 4, 0, 1}, {1, 1, 1, 1}}, 9);
+  const auto workbook = open_stream(workbook_stream(xf_record(0), {BiffSheet{"S", cells}}));
+  auto range = workbook.worksheet_range_at(0);
+  ASSERT_TRUE(range);
+
+  SheetState state;
+  SheetWriter writer(state);
+  const std::atomic<bool> cancelled{false};
+  ASSERT_EQ(xls::write_range(*range, writer, cancelled), xls::FillEnd::Complete);
+  writer.flush();
+  writer.finish();
+
+  EXPECT_EQ(state.merges(), (std::vector<MergeRange>{{0, 0, 0, 3}, {2, 1, 4, 2}}));
+  EXPECT_EQ(state.default_row_twips.load(), 255);
+  EXPECT_EQ(state.row_heights(0), (std::vector<RowHeight>{{0, 600}, {7, 400}}));
+  EXPECT_TRUE(state.gridlines_hidden.load());
+  const auto access = state.read_store();
+  EXPECT_EQ(access->hidden_rows(), (std::vector<uint32_t>{3}));
+  const ColumnLayout& columns = access->columns();
+  ASSERT_EQ(columns.widths().size(), 2u);
+  EXPECT_EQ(columns.widths()[0].first, 1u);
+  EXPECT_EQ(columns.widths()[0].last, 2u);
+  EXPECT_FLOAT_EQ(columns.widths()[0].width, 20.0f);
+  EXPECT_EQ(columns.widths()[1].first, 4u);
+  EXPECT_FLOAT_EQ(columns.widths()[1].width, 8.0f);
+  EXPECT_EQ(columns.hidden(), (std::vector<uint32_t>{4}));
+}
+
+TEST(XlsStoreFill, ASheetThatSaysNothingOfItsLayoutShowsGridlines) {
+  const auto workbook = open_stream(workbook_stream("", {BiffSheet{"S", number_record(0, 0, 0, 1)}}));
+  auto range = workbook.worksheet_range_at(0);
+  ASSERT_TRUE(range);
+  SheetState state;
+  SheetWriter writer(state);
+  const std::atomic<bool> cancelled{false};
+  ASSERT_EQ(xls::write_range(*range, writer, cancelled), xls::FillEnd::Complete);
+  writer.flush();
+  EXPECT_FALSE(state.gridlines_hidden.load());
+  EXPECT_TRUE(state.merges().empty());
+  EXPECT_EQ(state.row_heights_total(), 0u);
+  EXPECT_EQ(state.default_row_twips.load(), 0);
 }
 
 std::string numbered_rows(uint16_t rows) {
