@@ -1,5 +1,6 @@
 // Loads one sheet of a legacy .xls workbook fully into a sheet store and
-// prints the time and the process's peak memory:
+// prints the time and the process's peak memory, and the time the workbook's
+// cell looks take to build:
 //   xls_load FILE [SHEET]
 // With --dump, prints every cell of every sheet instead, one line each:
 // sheet, row, column, kind (n number, a date as its saved serial too, s text,
@@ -116,14 +117,19 @@ int main(int argc, char** argv) {
   const auto access = state.read_store();
   const lumacel::SheetStore& store = *access;
   const auto end = std::chrono::steady_clock::now();
+  // Built once per document, beside the first sheet's load; timed apart so
+  // the total stays comparable with builds that had no looks.
+  const size_t looks = workbook->cell_looks().size();
+  const auto looked = std::chrono::steady_clock::now();
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   auto ms = [](auto a, auto b) {
     return std::chrono::duration<double, std::milli>(b - a).count();
   };
   std::printf("rows %u cols %u cells %llu: open+range %.1f ms, store %.1f ms, total %.1f ms, "
-              "peak RSS %.1f MiB\n",
+              "peak RSS %.1f MiB; %zu looks in %.2f ms\n",
               store.rows(), store.cols(), static_cast<unsigned long long>(store.cells()),
-              ms(start, ranged), ms(ranged, end), ms(start, end), usage.ru_maxrss / 1024.0);
+              ms(start, ranged), ms(ranged, end), ms(start, end), usage.ru_maxrss / 1024.0, looks,
+              ms(end, looked));
   return 0;
 }

@@ -133,6 +133,10 @@ std::vector<CellLook> build_cell_looks(std::span<const FontRecord> fonts,
     }
     read_xf(x, biff8, look, colors);
     resolve_look_colors(look, colors, theme, palette);
+    // The application saves the text colour of newer workbooks' default
+    // font as palette black; black text is what the grid's ink shows, in
+    // either theme, so it leaves the look plain.
+    if (look.color == 0x000000u) look.color.reset();
     looks.push_back(look);
   }
   return looks;

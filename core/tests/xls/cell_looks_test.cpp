@@ -124,6 +124,13 @@ TEST(XlsCellLooks, FontSizesAndFlagsAgainstTheDefaultFont) {
   EXPECT_TRUE(looks[2].strike);
   EXPECT_TRUE(looks[2].underline);
   EXPECT_FALSE(looks[2].color.has_value()) << "0x7FFF is the automatic colour";
+
+  // Black text is the grid's ink, also where the workbook names it; a
+  // palette that makes entry 8 another colour keeps that colour.
+  const std::string black = font_record(200, 0, 0x7FFF, 400, 0) + font_record(200, 0, 8, 400, 0) +
+                            xf8(1, 0x20, 0, 0, 0, 0);
+  EXPECT_TRUE(looks_of(black)[0].plain());
+  EXPECT_EQ(looks_of(black + palette({0x102030}))[0].color, 0x102030u);
 }
 
 TEST(XlsCellLooks, Excel95XfLayout) {
