@@ -70,59 +70,11 @@ std::optional<int64_t> decimal_magnitude(std::string_view body) {
   return exponent + (int_digits > 0 ? int_digits : -leading_zeros);
 }
 
-// Powers of ten that a double holds exactly.
-constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-
-// The common cell texts, plain decimals such as "1234" or "-0.25" with at
-// most 15 significant digits, exactly: the digits form an integer below 2^53
-// and the power of ten is exact, so one IEEE division rounds correctly.
-// Answers through value and a bool rather than an optional: the optional's
-// flag and value, stored apart and read back as one, stalled every call.
-bool parse_simple_decimal(std::string_view text, double& value) {
-  const char* p = text.data();
-  const char* const end = p + text.size();
-  bool negative = false;
-  if (p < end && (*p == '-' || *p == '+')) negative = *p++ == '-';
-  // The digits as one integer, whatever the point: a wrapped value (more
-  // than 19 digits) is never used, as it has more than 15 significant ones.
-  uint64_t mantissa = 0;
-  const char* const integer_begin = p;
-  while (p < end && static_cast<unsigned char>(*p - '0') <= 9) mantissa = mantissa * 10 + (*p++ - '0');
-  const char* const integer_end = p;
-  const char* fraction_begin = p;
-  if (p < end && *p == '.') {
-    fraction_begin = ++p;
-    while (p < end && static_cast<unsigned char>(*p - '0') <= 9) {
-      mantissa = mantissa * 10 + (*p++ - '0');
-    }
-  }
-  if (p != end) return false;
-  const auto integer_digits = static_cast<size_t>(integer_end - integer_begin);
-  const auto fraction_digits = static_cast<size_t>(p - fraction_begin);
-  if (integer_digits + fraction_digits == 0 || fraction_digits > 22) return false;
-  if (integer_digits + fraction_digits > 15) {
-    // Leading zeros are not significant: count from the first other digit.
-    size_t significant = integer_digits + fraction_digits;
-    const char* q = integer_begin;
-    while (q < integer_end && *q == '0') ++q, --significant;
-    if (q == integer_end) {
-      for (q = fraction_begin; q < p && *q == '0'; ++q) --significant;
-    }
-    if (significant > 15) return false;
-  }
-  value = static_cast<double>(mantissa);
-  if (fraction_digits > 0) value /= kExactPowersOfTen[fraction_digits];
-  if (negative) value = -value;
-  return true;
-}
-
 }  // namespace
 
 std::optional<double> parse_cell_number(std::string_view text) {
   if (text.empty()) return std::nullopt;
-  if (double simple = 0; parse_simple_decimal(text, simple)) return simple;
+  if (double simple = 0; parse_plain_decimal(text, simple)) return simple;
   std::string_view body = text;
   bool negative = false;
   if (body.front() == '+' || body.front() == '-') {

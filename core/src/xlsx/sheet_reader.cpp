@@ -12,6 +12,7 @@
 #include "xlsx/iso_date.h"
 #include "package/part_reader.h"
 #include "package/text_rules.h"
+#include "xml/byte_scan.h"
 #include "xml/xml_tokenizer.h"
 
 namespace lumacel {
@@ -65,7 +66,10 @@ class SheetParser {
         case xml::EventType::StartElement: {
           const std::string_view name = xml::local_name(event.name);
           LUMACEL_TRY(on_start(name, event.attributes));
-          if (name == "row") LUMACEL_TRY(plain_cells(tokenizer));
+          if (name == "row") {
+            LUMACEL_TRY(plain_cells(tokenizer));
+            if (stopped_) return {};
+          }
           break;
         }
         case xml::EventType::EmptyElement:
@@ -78,6 +82,7 @@ class SheetParser {
               LUMACEL_TRY(finish_cell(text_));
               ++counts_.event_cells;
               LUMACEL_TRY(plain_cells(tokenizer));
+              if (stopped_) return {};
             } else if (name[0] == 'v' || name[0] == 't') {
               collecting_ = false;
             }
@@ -156,52 +161,131 @@ class SheetParser {
   // The fast path. Most cells are written one of two plain ways:
   //   <c r="B7" s="3" t="s"><f>...</f><v>42</v></c>   (f and v optional)
   //   <c r="C7" t="inlineStr"><is><t>text</t></is></c>  (t may keep spaces)
-  // Such a cell is read here straight from the tokenizer's buffer, its text
-  // used where it lies, with the same result as the event loop would give,
-  // while anything else (rich or phonetic runs, entity references, prefixes,
-  // unusual spacing, a cell cut by the end of the buffer, any error) is left
-  // to the event loop, which reads it from the same place. Only whole,
-  // balanced elements are consumed, so the tokenizer's view of open elements
-  // stays right.
+  // and most rows follow the one before as </row><row r="8" ...>. Such a cell
+  // or row change is read here straight from the tokenizer's buffer, its
+  // text used where it lies, with the same result as the event loop would
+  // give, while anything else (rich or phonetic runs, entity references,
+  // prefixes, unusual spacing, row heights or hidden rows, an element cut by
+  // the end of the buffer, any error) is left to the event loop, which reads
+  // it from the same place. Only whole, balanced elements are consumed (a
+  // row change closes and opens a "row"), so the tokenizer's view of open
+  // elements stays right. Sets stopped_ when the writer asks to stop.
   ReadResult<void> plain_cells(xml::Tokenizer& tokenizer) {
     for (;;) {
       const std::string_view in = tokenizer.peek(kPlainCellWindow);
       const char* const begin = in.data();
       const char* const end = begin + in.size();
       const char* p = begin;
-      size_t cells = 0;
-      std::string_view value;
-      while (const char* next = plain_cell(p, end, value)) {
-        LUMACEL_TRY(finish_cell(value));
-        ++counts_.plain_cells;
+      size_t taken = 0;
+      const bool in_row = tokenizer.open_element() == "row";
+      for (;;) {
+        std::string_view value;
+        if (const char* next = plain_cell(p, end, value)) {
+          // The commonest cells, numbers and shared strings, without the
+          // general switch; anything unusual about them goes through it.
+          double number;
+          uint32_t index;
+          if (cell_type_ == CellType::Number && !value.empty() &&
+              parse_plain_decimal(value, number)) {
+            collecting_ = false;
+            writer_.push_cell(current_row_, column_, cell_style_, CellValue::number(number));
+            ++column_;
+          } else if (cell_type_ == CellType::SharedString && parse_plain_index(value, index)) {
+            collecting_ = false;
+            writer_.push_cell(current_row_, column_, cell_style_, CellValue::shared_string(index));
+            ++column_;
+          } else {
+            LUMACEL_TRY(finish_cell(value));
+          }
+          ++counts_.plain_cells;
+          p = next;
+          ++taken;
+          continue;
+        }
+        uint32_t row = 0;
+        const char* next = in_row ? plain_row_change(p, end, row) : nullptr;
+        if (next == nullptr) break;
+        // The end of the row, then the start of the next, as the events do.
+        if (cancelled_.load(std::memory_order_relaxed)) return fail(ReadError::cancelled());
+        if (!writer_.row_done(current_row_)) {
+          stopped_ = true;
+          return {};
+        }
+        set_current_row(row);
+        next_row_ = row + 1;
+        column_ = 0;
+        ++counts_.plain_rows;
         p = next;
-        ++cells;
+        ++taken;
       }
       tokenizer.skip(static_cast<size_t>(p - begin));
-      // A cell may have been cut by the end of the buffer: peek again for a
-      // fresh window, unless nothing at all could be read here.
-      if (cells == 0 || static_cast<size_t>(end - p) >= kPlainCellWindow) return {};
+      // An element may have been cut by the end of the buffer: peek again
+      // for a fresh window, unless nothing at all could be read here.
+      if (taken == 0 || static_cast<size_t>(end - p) >= kPlainCellWindow) return {};
     }
   }
 
   static constexpr size_t kPlainCellWindow = 4096;
 
-  static const char* find(const char* from, const char* to, char c) {
-    return static_cast<const char*>(std::memchr(from, c, static_cast<size_t>(to - from)));
+  // A shared-string index of one to nine plain digits (the rest, longer or
+  // with a sign, go through parse_string_index).
+  static bool parse_plain_index(std::string_view text, uint32_t& index) {
+    if (text.empty() || text.size() > 9) return false;
+    uint32_t value = 0;
+    for (const char c : text) {
+      const auto digit = static_cast<uint32_t>(static_cast<unsigned char>(c) - '0');
+      if (digit > 9) return false;
+      value = value * 10 + digit;
+    }
+    index = value;
+    return true;
   }
 
   static bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+  static const char* skip_spaces(const char* p, const char* end) {
+    while (p < end && is_space(*p)) ++p;
+    return p;
+  }
+
+  // The first '<' or '&' in [p, end), or end. The tokenizer's buffer is
+  // padded, so the search may read whole blocks past end.
+  static const char* find_markup(const char* p, const char* end) {
+    return xml::scan::find_either(p, end, '<', '&');
+  }
+
+  // One attribute the plain paths do not look at, from its name at p:
+  // name="value" or name='value' with no '<' in the value. Returns the byte
+  // after the closing quote, or nullptr.
+  static const char* skip_attribute(const char* p, const char* end) {
+    // A control byte ends the name, as in the event loop's attribute reader.
+    while (p < end && *p != '=' && *p != '>' && *p != '/' && static_cast<unsigned char>(*p) > ' ') {
+      ++p;
+    }
+    if (p + 1 >= end || *p != '=' || (p[1] != '"' && p[1] != '\'')) return nullptr;
+    const char quote = p[1];
+    for (p += 2; p < end; ++p) {
+      if (*p == quote) return p + 1;
+      if (*p == '<') return nullptr;
+    }
+    return nullptr;
+  }
 
   // Matches one plain cell at p and sets the cell state (attributes, formula
   // flag, value text) as the events would. Returns the end of the cell, or
   // nullptr (nothing changed that the event loop would not set again).
   const char* plain_cell(const char* p, const char* end, std::string_view& value_text) {
     // Indentation between cells is text outside any value: skipped.
-    while (p < end && is_space(*p)) ++p;
+    p = skip_spaces(p, end);
     if (end - p < 5 || p[0] != '<' || p[1] != 'c') return nullptr;
     p += 2;
-    // Attributes: r, s and t are taken; anything else is skipped.
-    std::string_view ref, style, type;
+    // Attributes: r, s and t are taken, each at most once, in the same
+    // checks as the attribute reader of the event loop (any failure sends
+    // the cell there, which reports it); anything else is skipped.
+    uint32_t column = column_;
+    uint16_t cell_style = 0;
+    CellType type = CellType::Number;
+    bool seen_ref = false, seen_style = false, seen_type = false;
     for (;;) {
       if (p >= end) return nullptr;
       if (*p == '>') {
@@ -209,22 +293,58 @@ class SheetParser {
         break;
       }
       if (!is_space(*p)) return nullptr;
-      while (p < end && is_space(*p)) ++p;
+      p = skip_spaces(p, end);
       if (p < end && *p == '>') continue;
-      const char* name = p;
-      while (p < end && *p != '=' && *p != '>' && *p != '/' && !is_space(*p)) ++p;
-      if (p + 1 >= end || *p != '=' || (p[1] != '"' && p[1] != '\'')) return nullptr;
-      const size_t name_len = static_cast<size_t>(p - name);
-      const char quote = p[1];
-      const char* value = p + 2;
-      p = find(value, end, quote);
-      if (p == nullptr || find(value, p, '<') != nullptr) return nullptr;
-      if (name_len == 1 && (*name == 'r' || *name == 's' || *name == 't')) {
-        std::string_view& slot = *name == 'r' ? ref : *name == 's' ? style : type;
-        if (slot.data() != nullptr) return nullptr;  // a repeated attribute
-        slot = std::string_view(value, static_cast<size_t>(p - value));
+      if (end - p < 3 || p[1] != '=' || (p[2] != '"' && p[2] != '\'') ||
+          (p[0] != 'r' && p[0] != 's' && p[0] != 't')) {
+        p = skip_attribute(p, end);
+        if (p == nullptr) return nullptr;
+        continue;
       }
-      ++p;
+      const char name = p[0];
+      const char quote = p[2];
+      const char* v = p + 3;
+      if (name == 'r') {
+        // Letters, then the current row's number exactly as the row
+        // element's own text (any other spelling goes the long way).
+        if (seen_ref) return nullptr;
+        seen_ref = true;
+        uint32_t col = 0;
+        const char* const letters = v;
+        while (v < end && v - letters < 3 && *v >= 'A' && *v <= 'Z') {
+          col = col * 26 + static_cast<uint32_t>(*v - 'A' + 1);
+          ++v;
+        }
+        if (v == letters || static_cast<size_t>(end - v) <= row_digits_len_) return nullptr;
+        for (size_t i = 0; i < row_digits_len_; ++i) {
+          if (v[i] != row_digits_[i]) return nullptr;
+        }
+        if (v[row_digits_len_] != quote) return nullptr;
+        column = col - 1;
+        p = v + row_digits_len_ + 1;
+      } else if (name == 's') {
+        // Up to five digits of at most 65,535; longer spellings (leading
+        // zeros) go the long way.
+        if (seen_style) return nullptr;
+        seen_style = true;
+        const char* const digits = v;
+        uint32_t index = 0;
+        while (v < end && v - digits < 5 && static_cast<unsigned char>(*v - '0') <= 9) {
+          index = index * 10 + static_cast<uint32_t>(*v - '0');
+          ++v;
+        }
+        if (v == digits || v >= end || *v != quote || index > 65535) return nullptr;
+        cell_style = static_cast<uint16_t>(index);
+        p = v + 1;
+      } else {
+        if (seen_type) return nullptr;
+        seen_type = true;
+        const char* const text = v;
+        while (v < end && *v != quote && *v != '<') ++v;
+        if (v >= end || *v != quote) return nullptr;
+        type = cell_type_of(std::string_view(text, static_cast<size_t>(v - text)));
+        p = v + 1;
+      }
     }
     // Optional formula, then optional value, then the end of the cell.
     bool formula = false;
@@ -235,8 +355,7 @@ class SheetParser {
       if (close[-1] == '/') {
         p = close + 1;  // <f .../>
       } else {
-        const char* text_end = close + 1;
-        while (text_end < end && *text_end != '<' && *text_end != '&') ++text_end;
+        const char* text_end = find_markup(close + 1, end);
         if (end - text_end < 4 || std::memcmp(text_end, "</f>", 4) != 0) return nullptr;
         p = text_end + 4;
       }
@@ -245,11 +364,8 @@ class SheetParser {
     const char* value_end = nullptr;
     if (end - p >= 3 && std::memcmp(p, "<v>", 3) == 0) {
       value_begin = p + 3;
-      value_end = find(value_begin, end, '<');
-      if (value_end == nullptr || end - value_end < 4 || std::memcmp(value_end, "</v>", 4) != 0 ||
-          find(value_begin, value_end, '&') != nullptr) {
-        return nullptr;
-      }
+      value_end = find_markup(value_begin, end);
+      if (end - value_end < 4 || std::memcmp(value_end, "</v>", 4) != 0) return nullptr;
       p = value_end + 4;
     } else if (end - p >= 7 && std::memcmp(p, "<is><t", 6) == 0) {
       // One run of text; inside an open phonetic run the events would not
@@ -266,49 +382,66 @@ class SheetParser {
         return nullptr;
       }
       value_begin = text;
-      value_end = find(value_begin, end, '<');
-      if (value_end == nullptr || end - value_end < 9 ||
-          std::memcmp(value_end, "</t></is>", 9) != 0 ||
-          find(value_begin, value_end, '&') != nullptr) {
-        return nullptr;
-      }
+      value_end = find_markup(value_begin, end);
+      if (end - value_end < 9 || std::memcmp(value_end, "</t></is>", 9) != 0) return nullptr;
       p = value_end + 9;
     }
     if (end - p < 4 || std::memcmp(p, "</c>", 4) != 0) return nullptr;
     p += 4;
 
-    // The same checks, in the same order, as the attribute reader of the
-    // event loop; on any failure the event loop reads the cell again and
-    // reports it.
-    uint32_t column = column_;
-    if (ref.data() != nullptr) {
-      // Letters, then the current row's number exactly as the row element's
-      // own text (any other spelling goes the long way).
-      size_t letters = 0;
-      uint32_t col = 0;
-      while (letters < ref.size() && letters < 3 && ref[letters] >= 'A' && ref[letters] <= 'Z') {
-        col = col * 26 + static_cast<uint32_t>(ref[letters] - 'A' + 1);
-        ++letters;
-      }
-      if (letters == 0 || ref.substr(letters) != std::string_view(row_digits_, row_digits_len_)) {
-        return nullptr;
-      }
-      column = col - 1;
-    }
-    uint16_t cell_style = 0;
-    if (style.data() != nullptr) {
-      auto parsed = parse_count_fast(style);
-      if (!parsed || *parsed > 65535) return nullptr;
-      cell_style = static_cast<uint16_t>(*parsed);
-    }
     column_ = column;
     cell_style_ = cell_style;
-    cell_type_ = type.data() != nullptr ? cell_type_of(type) : CellType::Number;
+    cell_type_ = type;
     in_formula_ = formula;
     value_text = value_begin != nullptr
                      ? std::string_view(value_begin, static_cast<size_t>(value_end - value_begin))
                      : std::string_view();
     return p;
+  }
+
+  // Matches the end of the current row and the start of the next at p:
+  //   </row> <row r="8" spans="1:10" ...>
+  // with a row number of one to nine digits above 0 (or none: the row after
+  // the last), and no hidden or ht attribute (those rows go the long way).
+  // Sets row (0-based) and returns the end of the start tag, or nullptr.
+  const char* plain_row_change(const char* p, const char* end, uint32_t& row) const {
+    p = skip_spaces(p, end);
+    if (end - p < 6 || std::memcmp(p, "</row>", 6) != 0) return nullptr;
+    p = skip_spaces(p + 6, end);
+    if (end - p < 5 || std::memcmp(p, "<row", 4) != 0 || (p[4] != '>' && !is_space(p[4]))) {
+      return nullptr;
+    }
+    p += 4;
+    row = next_row_;
+    bool seen_number = false;
+    for (;;) {
+      if (p >= end) return nullptr;
+      if (*p == '>') return p + 1;
+      if (!is_space(*p)) return nullptr;
+      p = skip_spaces(p, end);
+      if (p < end && *p == '>') continue;
+      if (end - p >= 3 && p[0] == 'r' && p[1] == '=' && (p[2] == '"' || p[2] == '\'')) {
+        if (seen_number) return nullptr;
+        seen_number = true;
+        const char quote = p[2];
+        const char* v = p + 3;
+        const char* const digits = v;
+        uint32_t number = 0;
+        while (v < end && v - digits < 9 && static_cast<unsigned char>(*v - '0') <= 9) {
+          number = number * 10 + static_cast<uint32_t>(*v - '0');
+          ++v;
+        }
+        if (v == digits || v >= end || *v != quote || number == 0) return nullptr;
+        row = number - 1;
+        p = v + 1;
+        continue;
+      }
+      const char* const name = p;
+      p = skip_attribute(p, end);
+      if (p == nullptr) return nullptr;
+      const std::string_view attribute(name, static_cast<size_t>(p - name));
+      if (attribute.starts_with("hidden=") || attribute.starts_with("ht=")) return nullptr;
+    }
   }
 
   ReadResult<void> on_start(std::string_view name, std::string_view attributes) {
@@ -571,6 +704,7 @@ class SheetParser {
   bool in_formula_ = false;
   bool collecting_ = false;
   bool seen_view_ = false;
+  bool stopped_ = false;  // the writer asked to stop at a row's end
   uint32_t phonetic_depth_ = 0;
   SheetReadCounts counts_;
   std::string text_;     // the value text of the cell the events are reading

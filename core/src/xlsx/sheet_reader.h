@@ -22,10 +22,11 @@ ReadResult<void> read_sheet_xml(const WorkbookPackage& package, uint32_t sheet_i
                                 std::atomic<uint64_t>& bytes_done);
 
 // How the cells of a read were taken: straight from the buffer (the plain
-// path most cells go) or through the element events.
+// path most cells and rows go) or through the element events.
 struct SheetReadCounts {
   uint64_t plain_cells = 0;
   uint64_t event_cells = 0;
+  uint64_t plain_rows = 0;  // rows begun straight from the buffer
 };
 
 // The same, reporting in counts how the cells were read.

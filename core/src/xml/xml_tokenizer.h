@@ -117,6 +117,9 @@ class Tokenizer {
   // elements stay as they were.
   std::string_view peek(size_t want);
   void skip(size_t n) { begin_ += n; }
+  // The qualified name of the innermost open element (empty at the top
+  // level), so that such a reader can tell which end tag may follow.
+  std::string_view open_element() const { return open_.innermost(); }
 
  private:
   enum class Mode : uint8_t {

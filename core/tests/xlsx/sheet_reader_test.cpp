@@ -479,3 +479,87 @@ TEST(ReadSheet, PlainCellsReadTheSameAsThroughEvents) {
 
 }  // namespace
 }  // namespace lumacel
+
+namespace lumacel {
+namespace {
+
+// Most rows follow the one before as </row><row r="N" ...> and are begun
+// straight from the buffer; a comment between two rows sends the change
+// through the events. Both readings of each sheet must agree on every cell,
+// hidden row, row height, the rows seen and the error.
+TEST(ReadSheet, PlainRowChangesReadTheSameAsThroughEvents) {
+  // A sheet whose rows are out of order after row 50: the store refuses them
+  // at the first flush, and the read stops there.
+  std::string refused;
+  for (int r : {1, 2, 3}) {
+    refused += "<row r=\"" + std::to_string(r) + "\"><c><v>" + std::to_string(r) + "</v></c></row>";
+  }
+  for (int r = 60; r <= 120; ++r) {
+    refused += "<row r=\"" + std::to_string(r == 70 ? 10 : r) + "\"><c><v>1</v></c></row>";
+  }
+  const struct {
+    std::string rows;
+    bool plain;  // the plain path takes at least one row change
+  } sheets[] = {
+      {"<row r=\"1\"><c r=\"A1\"><v>1</v></c></row><row r=\"2\" spans=\"1:2\" x14ac:dyDescent=\"0.25\">"
+       "<c r=\"B2\"><v>2</v></c></row>",
+       true},
+      {"<row><c><v>1</v></c></row><row><c t=\"s\"><v>0</v></c><c><v>3</v></c></row><row></row>", true},
+      {"<row r=\"1\"><c><v>1</v></c></row>\n  <row r='5' ><c r=\"C5\"><v>5</v></c></row>"
+       "<row\tspans=\"1:1\"><c><v>6</v></c></row>",
+       true},
+      {"<row r=\"1\"><c><v>1</v></c></row><row r=\"2\" hidden=\"1\"><c><v>2</v></c></row>", false},
+      {"<row r=\"1\"><c><v>1</v></c></row><row r=\"2\" ht=\"30\" customHeight=\"1\"><c><v>2</v></c>"
+       "</row>",
+       false},
+      {"<row r=\"1\"><c><v>1</v></c></row><row r=\"0\"><c><v>2</v></c></row>", false},
+      {"<row r=\"1\"><c><v>1</v></c></row><row r=\"2\" r=\"3\"><c><v>2</v></c></row>", false},
+      {"<row r=\"1\"><c><v>1</v></c></row><row r=\"4294967296\"><c><v>2</v></c></row>", false},
+      {"<row r=\"1\"><c><v>1</v></c></row><row r=\"0004\"><c r=\"A4\"><v>2</v></c></row>", true},
+      {"<row r=\"1\"><c><v>1</v></c></row><row r=\"2\"/><row r=\"3\"><c><v>3</v></c></row>", false},
+      {"<row r=\"1\"><c><v>1</v></c></row><row r=\"3\"><c r=\"A2\"><v>2</v></c></row>", true},
+      {"<row r=\"3\"><c><v>1</v></c></row><row r=\"2\"><c><v>2</v></c></row>", true},
+      {"<row r=\"1\"><c><v>1</v></c></row><row r=\"2\" spans=\"1<2\"><c><v>2</v></c></row>", false},
+      {refused, true},
+  };
+
+  const auto describe = [](const Loaded& sheet) {
+    std::string out = sheet.error + "|" + std::to_string(sheet.state->rows_seen.load()) + "|";
+    const auto store = sheet.state->read_store();
+    for (uint32_t row = 0; row < 130; ++row) {
+      for (uint32_t col = 0; col < 3; ++col) {
+        const StoredCell c = store->get_cell(row, col);
+        if (c.cell_tag() == CellTag::Empty) continue;
+        out += std::to_string(row) + "," + std::to_string(col) + "=" + std::to_string(c.tag) + ":" +
+               std::to_string(c.number) + ":" + std::to_string(c.index) + ";";
+      }
+    }
+    for (const uint32_t row : store->hidden_rows()) out += "h" + std::to_string(row) + ";";
+    for (const RowHeight& height : sheet.state->row_heights(0)) {
+      out += "ht" + std::to_string(height.row) + "=" + std::to_string(height.twips) + ";";
+    }
+    return out;
+  };
+  for (const auto& [rows, takes_plain] : sheets) {
+    std::string through_events = rows;
+    for (size_t at = through_events.find("<row", 1); at != std::string::npos;
+         at = through_events.find("<row", at + 12)) {
+      through_events.insert(at, "<!---->");
+    }
+    SheetReadCounts plain_counts, event_counts;
+    const Loaded plain =
+        load_package(WorkbookBuilder().sheet("S", rows).build(), nullptr, &plain_counts);
+    const Loaded events =
+        load_package(WorkbookBuilder().sheet("S", through_events).build(), nullptr, &event_counts);
+    EXPECT_EQ(describe(plain), describe(events)) << rows;
+    EXPECT_EQ(event_counts.plain_rows, 0u) << rows;
+    EXPECT_EQ(plain_counts.plain_rows > 0, takes_plain) << rows;
+  }
+  // The refused sheet stops at the flush after row 50 rather than reading on.
+  const Loaded stopped = load_rows(refused);
+  EXPECT_NE(stopped.error, "");
+  EXPECT_LT(stopped.state->rows_seen.load(), 120u);
+}
+
+}  // namespace
+}  // namespace lumacel
