@@ -635,6 +635,11 @@ class SheetParser {
           break;
         }
         case CellType::Text: {
+          if (is_plain_ascii(text)) {
+            writer_.push_text(current_row_, column_, cell_style_, text);
+            ++column_;
+            return {};
+          }
           const std::string_view valid = valid_text(text);
           if (valid.find("_x") == std::string_view::npos) {
             writer_.push_text(current_row_, column_, cell_style_, valid);
@@ -681,6 +686,29 @@ class SheetParser {
     const auto result = std::to_chars(row_digits_, row_digits_ + sizeof(row_digits_),
                                       static_cast<uint64_t>(row) + 1);
     row_digits_len_ = static_cast<size_t>(result.ptr - row_digits_);
+  }
+
+  // True for text of ASCII bytes and no underscore, the commonest by far:
+  // valid UTF-8 that holds no _xHHHH_ escape, told in one pass of eight
+  // bytes at a time instead of two.
+  static bool is_plain_ascii(std::string_view text) {
+    constexpr uint64_t kOnes = 0x0101010101010101ull;
+    constexpr uint64_t kHigh = 0x8080808080808080ull;
+    constexpr uint64_t kUnderscores = 0x5F5F5F5F5F5F5F5Full;
+    const char* p = text.data();
+    size_t n = text.size();
+    uint64_t found = 0;
+    for (; n >= 8; p += 8, n -= 8) {
+      uint64_t word;
+      std::memcpy(&word, p, 8);
+      // A zero byte in word ^ underscores marks an underscore.
+      const uint64_t x = word ^ kUnderscores;
+      found |= (word & kHigh) | ((x - kOnes) & ~x & kHigh);
+    }
+    for (; n > 0; ++p, --n) {
+      found |= (static_cast<unsigned char>(*p) & 0x80u) | (*p == '_' ? 1u : 0u);
+    }
+    return found == 0;
   }
 
   // The gathered text as valid UTF-8 (invalid sequences replaced).

@@ -563,3 +563,41 @@ TEST(ReadSheet, PlainRowChangesReadTheSameAsThroughEvents) {
 
 }  // namespace
 }  // namespace lumacel
+
+namespace lumacel {
+namespace {
+
+// Text cells keep their bytes when they are plain ASCII, decode their
+// _xHHHH_ escapes and replace bytes that are not UTF-8 wherever in the text
+// (before, inside or after a run of eight bytes) they stand.
+TEST(ReadSheet, TextCellsAreValidUtf8WithEscapesDecoded) {
+  const struct {
+    const char* raw;
+    const char* stored;
+  } texts[] = {
+      {"Region 908", "Region 908"},
+      {"Item 2 of the catalogue", "Item 2 of the catalogue"},
+      {"1234567_x0041_", "1234567A"},
+      {"_x0041_", "A"},
+      {"abcdefgh_x0041_", "abcdefghA"},
+      {"a_b_c_d_e_f", "a_b_c_d_e_f"},
+      {"abcdefg\xFF", "abcdefg\xEF\xBF\xBD"},
+      {"abcdefgh\xC3", "abcdefgh\xEF\xBF\xBD"},
+      {"caf\xC3\xA9 au lait", "caf\xC3\xA9 au lait"},
+      {"\x7F~ok", "\x7F~ok"},
+  };
+  for (const auto& [raw, stored] : texts) {
+    for (const char* type : {"inlineStr", "str"}) {
+      const std::string cell = std::string(type) == "str"
+                                   ? std::string("<v>") + raw + "</v>"
+                                   : std::string("<is><t>") + raw + "</t></is>";
+      const Loaded sheet =
+          load_rows(std::string("<row r=\"1\"><c r=\"A1\" t=\"") + type + "\">" + cell + "</c></row>");
+      ASSERT_EQ(sheet.error, "") << raw;
+      EXPECT_EQ(sheet.pooled(0, 0), stored) << raw << " " << type;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace lumacel
