@@ -34,8 +34,10 @@ class SheetBuilder {
   CellRange finish() {
     // ROW records come in blocks before their cells, rows ascending; a
     // writer that breaks the order is put right here.
-    std::stable_sort(layout_.rows.begin(), layout_.rows.end(),
-                     [](const RowFormat& a, const RowFormat& b) { return a.row < b.row; });
+    auto by_row = [](const RowFormat& a, const RowFormat& b) { return a.row < b.row; };
+    if (!std::is_sorted(layout_.rows.begin(), layout_.rows.end(), by_row)) {
+      std::stable_sort(layout_.rows.begin(), layout_.rows.end(), by_row);
+    }
     CellRange range(globals_.shared_strings, std::move(own_), std::move(cells_));
     range.set_layout(std::move(layout_));
     return range;
@@ -59,8 +61,8 @@ class SheetBuilder {
                   uint16_t xf);
   // The cell records of Excel 2.x: row, column, three attribute bytes.
   void on_biff2_record(const BiffRecord& rec);
-  // The records of the sheet's layout; false for any other record.
-  bool on_layout_record(const BiffRecord& rec);
+  // The records of the sheet's layout; any other record is passed over.
+  void on_layout_record(const BiffRecord& rec);
 
   const WorkbookGlobals& globals_;
   const CodePageDecoder decoder_;
@@ -74,24 +76,27 @@ class SheetBuilder {
   bool seen_window_ = false;
 };
 
-bool SheetBuilder::on_layout_record(const BiffRecord& rec) {
+void SheetBuilder::on_layout_record(const BiffRecord& rec) {
   const std::span<const uint8_t> d = rec.data;
   switch (rec.id) {
     case record::kRow:
       // Row, first and last column, height in twips, two spare words, then
       // flags: the row is hidden when 0x20 is set.
+      // A row of the default height that is not hidden says nothing; most
+      // rows are such, and the default comes before them.
       if (d.size() >= 16) {
-        layout_.rows.push_back(RowFormat{load_u16(d, 0), static_cast<uint16_t>(load_u16(d, 6) & 0x7FFF),
-                                         (load_u32(d, 12) & 0x20) != 0});
+        const RowFormat row{load_u16(d, 0), static_cast<uint16_t>(load_u16(d, 6) & 0x7FFF),
+                            (load_u32(d, 12) & 0x20) != 0};
+        if (row.hidden || row.twips != layout_.default_row_twips) layout_.rows.push_back(row);
       }
-      return true;
+      return;
     case record::kDefaultRowHeight:
       // Flags, then the height; with flag 0x02 (rows hidden by default) it
       // is the height of hidden rows instead, which says nothing.
       if (d.size() >= 4 && (load_u16(d, 0) & 0x02) == 0) {
         layout_.default_row_twips = load_u16(d, 2);
       }
-      return true;
+      return;
     case record::kColInfo:
       // First and last column, width in 1/256 of a character, XF, flags
       // (hidden 0x01).
@@ -102,11 +107,11 @@ bool SheetBuilder::on_layout_record(const BiffRecord& rec) {
               ColumnFormat{first, last, load_u16(d, 4), (load_u16(d, 8) & 0x01) != 0});
         }
       }
-      return true;
+      return;
     case record::kMergedCells: {
       // A count, then that many ranges: first and last row, first and last
       // column. One-cell and backwards ranges are no merges.
-      if (d.size() < 2) return true;
+      if (d.size() < 2) return;
       const size_t count = std::min<size_t>(load_u16(d, 0), (d.size() - 2) / 8);
       for (size_t i = 0; i < count; ++i) {
         const size_t at = 2 + i * 8;
@@ -116,7 +121,7 @@ bool SheetBuilder::on_layout_record(const BiffRecord& rec) {
         if (range.r0 == range.r1 && range.c0 == range.c1) continue;
         layout_.merges.push_back(range);
       }
-      return true;
+      return;
     }
     case record::kWindow2:
       // The sheet's first window: flag 0x02 shows the gridlines. Later
@@ -125,9 +130,9 @@ bool SheetBuilder::on_layout_record(const BiffRecord& rec) {
         seen_window_ = true;
         layout_.gridlines = (load_u16(d, 0) & 0x02) != 0;
       }
-      return true;
+      return;
     default:
-      return false;
+      return;
   }
 }
 
@@ -228,7 +233,6 @@ void SheetBuilder::on_record(const BiffRecord& rec, RecordCursor& cursor) {
         break;
     }
   }
-  if (on_layout_record(rec)) return;
   const std::span<const uint8_t> d = rec.data;
   if (rec.id == record::kString) {
     if (pending_) {
@@ -244,6 +248,7 @@ void SheetBuilder::on_record(const BiffRecord& rec, RecordCursor& cursor) {
     case record::kFormula3: case record::kFormula4: case record::kBlank: case record::kMulBlank:
       break;
     default:
+      on_layout_record(rec);
       return;
   }
   // A cell record ends the wait of a text formula whose STRING never came.
