@@ -108,11 +108,9 @@ void append_plain_section(std::string& text, const FormatSection& section, doubl
     switch (t.kind) {
       case TokenKind::Literal: out.put(t.text); break;
       case TokenKind::Percent: out.put('%'); break;
-      case TokenKind::General: {
-        char buf[kMaxGeneralLength];
-        out.put(std::string_view(buf, write_general(buf, v)));
+      case TokenKind::General:
+        out.commit(write_general(out.reserve(kMaxGeneralLength), v));
         break;
-      }
       case TokenKind::Fill:
         if (fill_at == kNoFill) fill_at = out.written();
         break;

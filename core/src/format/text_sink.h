@@ -62,6 +62,13 @@ class TextSink {
     if (min_width > count) fill('0', min_width - count);
     while (count > 0) put(digits[--count]);
   }
+  // Room for up to n bytes (at most kSize) written straight into the buffer,
+  // then kept by commit(count): a piece made in place, not copied in.
+  char* reserve(size_t n) {
+    if (kSize - len_ < n) flush();
+    return buf_ + len_;
+  }
+  void commit(size_t count) { len_ += count; }
   // Bytes of the output so far, buffered ones included.
   size_t written() const { return out_.size() + len_; }
   void flush() {

@@ -143,7 +143,9 @@ TEST(RenderNumber, AppendsToExistingText) {
 TEST(RenderNumber, GeneralSectionsShowTheGeneralForm) {
   const std::vector<std::tuple<std::string, std::string, std::string>> codes = {
       {"General", "", ""}, {"General\" kg\"", "", " kg"}, {"\"n=\"General", "n=", ""},
-      {"[Blue]General", "", ""}};
+      {"[Blue]General", "", ""},
+      // A literal that nearly fills the renderer's buffer before the number.
+      {"\"" + std::string(120, 'x') + "\"General", std::string(120, 'x'), ""}};
   std::vector<double> values = {0, 1, -1, 0.5, 1e-10, 123456789012.0, 1e20, -2.5e-7,
                                 47115, 12345.68, 0.1 + 0.2, 99999999999.5};
   uint64_t state = 12345;
