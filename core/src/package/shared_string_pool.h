@@ -65,6 +65,12 @@ class SharedStringPool {
   // Called from several threads at once, so it must be safe to share; it
   // must not throw.
   using StringTest = std::function<uint8_t(std::string_view)>;
+  // Applied instead of the StringTest to a page whose strings are all ASCII
+  // (so all valid): text holds them back to back, string k ending at
+  // ends[k]; writes one byte per string into out. A search over a page's
+  // whole text beats one call per string. Shared as a StringTest is.
+  using AsciiPageTest =
+      std::function<void(std::string_view text, const std::vector<uint32_t>& ends, uint8_t* out)>;
 
   // Asked now and then while a reader waits (at least every kCancelPoll);
   // true makes the wait give up. Must be cheap and safe from any thread.
@@ -126,6 +132,11 @@ class SharedStringPool {
   // cancelled, the wait and the scan give up (ReadError::cancelled()) once
   // it answers true; workers ask it between pages.
   ReadResult<std::vector<uint8_t>> scan(const StringTest& test, ScanStats* stats = nullptr,
+                                        const CancelCheck& cancelled = {});
+  // The same scan with ascii_page (when not empty) answering for the pages
+  // that are all ASCII; it must answer as test would for each string.
+  ReadResult<std::vector<uint8_t>> scan(const StringTest& test, const AsciiPageTest& ascii_page,
+                                        ScanStats* stats = nullptr,
                                         const CancelCheck& cancelled = {});
 
   // ---- Diagnostics. ----

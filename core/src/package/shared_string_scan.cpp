@@ -4,6 +4,7 @@
 // never take the pool's lock.
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <thread>
 
 #include "package/shared_string_pool.h"
@@ -16,11 +17,29 @@ namespace {
 
 using PageHandle = SharedStringPool::PageHandle;
 
-// Applies test to each string of page, writing its bytes into out at the
-// page's own positions.
+// Whether every byte of text is ASCII, eight at a time.
+bool all_ascii(std::string_view text) {
+  uint64_t high = 0;
+  size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    uint64_t word = 0;
+    std::memcpy(&word, text.data() + i, 8);
+    high |= word;
+  }
+  for (; i < text.size(); ++i) high |= static_cast<unsigned char>(text[i]);
+  return (high & 0x8080808080808080ull) == 0;
+}
+
+// Applies test to each string of page (ascii_page to all of them at once
+// when it is given and the page is all ASCII), writing its bytes into out at
+// the page's own positions.
 void test_page(const SharedStringPool::Page& page, const SharedStringPool::StringTest& test,
-               uint8_t* out) {
+               const SharedStringPool::AsciiPageTest& ascii_page, uint8_t* out) {
   const std::string text = string_page::unpack(page);
+  if (ascii_page && all_ascii(text)) {
+    ascii_page(text, page.ends, out);
+    return;
+  }
   std::string decoded;
   for (uint64_t k = 0; k < page.count(); ++k) {
     const std::string_view raw = string_page::string_at(text, page.ends, k);
@@ -47,6 +66,13 @@ unsigned SharedStringPool::scan_worker_count(unsigned reported_processors, size_
 ReadResult<std::vector<uint8_t>> SharedStringPool::scan(const StringTest& test,
                                                         ScanStats* stats,
                                                         const CancelCheck& cancelled) {
+  return scan(test, AsciiPageTest{}, stats, cancelled);
+}
+
+ReadResult<std::vector<uint8_t>> SharedStringPool::scan(const StringTest& test,
+                                                        const AsciiPageTest& ascii_page,
+                                                        ScanStats* stats,
+                                                        const CancelCheck& cancelled) {
   LUMACEL_TRY(wait_all(cancelled));
   const std::vector<PageHandle> pages = snapshot();
   const uint64_t strings = pages.empty() ? 0 : pages.back()->first + pages.back()->count();
@@ -62,7 +88,7 @@ ReadResult<std::vector<uint8_t>> SharedStringPool::scan(const StringTest& test,
         gave_up.store(true, std::memory_order_relaxed);
         break;
       }
-      test_page(*pages[unit], test, result.data() + pages[unit]->first);
+      test_page(*pages[unit], test, ascii_page, result.data() + pages[unit]->first);
     }
   };
   const unsigned processors = processors_.value_or(std::thread::hardware_concurrency());

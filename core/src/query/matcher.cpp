@@ -1,5 +1,9 @@
 #include "query/matcher.h"
 
+#include <string.h>
+
+#include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "doc/document.h"
@@ -84,6 +88,9 @@ std::optional<Matcher> Matcher::build(std::string_view typed, const Document& do
   const Matcher& rules = matcher;
   auto hits = pool.scan(
       [&rules](std::string_view text) -> uint8_t { return rules.text_matches(text) ? 1 : 0; },
+      [&rules](std::string_view text, const std::vector<uint32_t>& ends, uint8_t* out) {
+        rules.ascii_strings_match(text, ends, out);
+      },
       nullptr, cancelled);
   if (hits) {
     matcher.shared_hits_ = std::move(hits).value();
@@ -100,15 +107,39 @@ bool Matcher::text_matches(std::string_view text) const {
     if (!query_ascii_ || text.size() < query_.size()) return false;
     if (text.size() <= kStackFold) {
       char folded[kStackFold];
-      for (size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        folded[i] = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c;
-      }
+      lower_ascii(text, folded);
       return holds(std::string_view(folded, text.size()), query_);
     }
   }
   const std::string folded = fold_case(text);
   return std::string_view(folded).find(query_) != std::string_view::npos;
+}
+
+void Matcher::ascii_strings_match(std::string_view text, const std::vector<uint32_t>& ends,
+                                  uint8_t* out) const {
+  std::memset(out, query_.empty() ? 1 : 0, ends.size());
+  // Lower-cased ASCII stays ASCII, so a query that is not cannot match.
+  if (query_.empty() || !query_ascii_ || ends.empty()) return;
+  std::string folded(text.size(), '\0');
+  lower_ascii(text, folded.data());
+  const size_t length = std::min<size_t>(folded.size(), ends.back());
+  size_t from = 0;
+  while (from + query_.size() <= length) {
+    const void* found =
+        memmem(folded.data() + from, length - from, query_.data(), query_.size());
+    if (found == nullptr) break;
+    const size_t at = static_cast<size_t>(static_cast<const char*>(found) - folded.data());
+    // The string the match starts in: the first whose end lies beyond it
+    // (empty strings end where they begin and are passed over).
+    const size_t k = static_cast<size_t>(std::upper_bound(ends.begin(), ends.end(), at) -
+                                         ends.begin());
+    if (at + query_.size() <= ends[k]) {
+      out[k] = 1;
+      from = ends[k];  // the rest of that string cannot add anything
+    } else {
+      from = at + 1;  // the match runs into the next string
+    }
+  }
 }
 
 bool Matcher::number_text_matches(std::string_view shown) const {

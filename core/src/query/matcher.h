@@ -71,6 +71,11 @@ class Matcher {
 
   // A plain text (already decoded): lower-cased, does it hold the query?
   bool text_matches(std::string_view text) const;
+  // text_matches for every string of an all-ASCII run of strings (string
+  // k ends at ends[k]), one byte per string into out: one search over the
+  // lower-cased run instead of one per string.
+  void ascii_strings_match(std::string_view text, const std::vector<uint32_t>& ends,
+                           uint8_t* out) const;
   // A number's shown text: lower-cased only when the query has letters.
   bool number_text_matches(std::string_view shown) const;
   bool shared_string_matches(uint32_t index) const {

@@ -6,7 +6,12 @@
 
 namespace lumacel {
 
-SharedTextReader::SharedTextReader(const SharedStringPool& pool) : pages_(pool.snapshot()) {
+SharedTextReader::SharedTextReader(const SharedStringPool& pool)
+    : SharedTextReader(pool.snapshot(), kKeptBytes) {}
+
+SharedTextReader::SharedTextReader(std::vector<SharedStringPool::PageHandle> pages,
+                                   uint64_t kept_limit)
+    : pages_(std::move(pages)), kept_limit_(kept_limit) {
   unpacked_.resize(pages_.size());
   if (!pages_.empty()) count_ = pages_.back()->first + pages_.back()->count();
 }
@@ -14,7 +19,7 @@ SharedTextReader::SharedTextReader(const SharedStringPool& pool) : pages_(pool.s
 const std::string& SharedTextReader::page_text(size_t page) {
   std::optional<std::string>& slot = unpacked_[page];
   if (!slot) {
-    if (kept_bytes_ + pages_[page]->raw_len > kKeptBytes) {
+    if (kept_bytes_ + pages_[page]->raw_len > kept_limit_) {
       for (auto& other : unpacked_) other.reset();
       kept_bytes_ = 0;
     }

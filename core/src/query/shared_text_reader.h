@@ -24,6 +24,12 @@ class SharedTextReader {
 
   explicit SharedTextReader(const SharedStringPool& pool);
 
+  // A reader of the same snapshot with nothing unpacked yet, for another
+  // thread, keeping at most kept_bytes of unpacked pages.
+  SharedTextReader sibling(uint64_t kept_bytes) const {
+    return SharedTextReader(pages_, kept_bytes);
+  }
+
   // Strings in the snapshot.
   uint64_t count() const { return count_; }
 
@@ -33,10 +39,13 @@ class SharedTextReader {
   std::optional<std::string_view> text(uint32_t index);
 
  private:
+  SharedTextReader(std::vector<SharedStringPool::PageHandle> pages, uint64_t kept_limit);
+
   const std::string& page_text(size_t page);
 
   std::vector<SharedStringPool::PageHandle> pages_;
   std::vector<std::optional<std::string>> unpacked_;  // by page
+  uint64_t kept_limit_ = kKeptBytes;
   uint64_t kept_bytes_ = 0;
   uint64_t count_ = 0;
   std::string decoded_;

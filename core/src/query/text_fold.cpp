@@ -76,14 +76,34 @@ std::string_view trim_unicode_space(std::string_view text) {
   return text.substr(begin, end - begin);
 }
 
+void lower_ascii(std::string_view text, char* out) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull;
+  constexpr uint64_t kHigh = kOnes * 0x80;
+  size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    uint64_t word = 0;
+    std::memcpy(&word, text.data() + i, 8);
+    // On the low seven bits of each byte no sum below carries into the next
+    // byte; a byte's high bit then says >= 'A' and > 'Z'. Bytes with their
+    // own high bit set are no letters here and stay as they are.
+    const uint64_t low = word & ~kHigh;
+    const uint64_t at_least_a = low + kOnes * (0x80 - 'A');
+    const uint64_t beyond_z = low + kOnes * (0x7F - 'Z');
+    const uint64_t upper = at_least_a & ~beyond_z & ~word & kHigh;
+    word |= upper >> 2;  // 0x80 >> 2 is the 0x20 between the cases
+    std::memcpy(out + i, &word, 8);
+  }
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
+    out[i] = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c;
+  }
+}
+
 void fold_case_into(std::string_view text, std::string& out) {
   out.clear();
   if (is_ascii(text)) {
     out.resize(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-      const char c = text[i];
-      out[i] = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c;
-    }
+    lower_ascii(text, out.data());
     return;
   }
   if (text.size() > INT32_MAX) {

@@ -25,6 +25,10 @@ std::string query_form(std::string_view typed);
 // up that Unicode calls alphabetic.
 bool has_letters(std::string_view text);
 
+// Writes text to out (text.size() bytes) with A to Z lower-cased and every
+// other byte as it is: the full mapping for ASCII text, eight bytes a step.
+void lower_ascii(std::string_view text, char* out);
+
 // True when every byte is below 0x80.
 bool is_ascii(std::string_view text);
 

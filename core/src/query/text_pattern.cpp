@@ -146,10 +146,7 @@ bool TextPattern::matches(std::string_view text) const {
   if (text.size() <= kStackText && is_ascii(text)) {
     // Lower-cased ASCII keeps its length: fold it on the stack.
     char folded[kStackText];
-    for (size_t i = 0; i < text.size(); ++i) {
-      const char c = text[i];
-      folded[i] = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c;
-    }
+    lower_ascii(text, folded);
     return matches_lowered(std::string_view(folded, text.size()));
   }
   return matches_lowered(fold_case(text));

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cstring>
+#include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -12,6 +15,7 @@
 #include "query/column_cursor.h"
 #include "query/shared_text_reader.h"
 #include "query/text_fold.h"
+#include "util/run_workers.h"
 
 namespace lumacel {
 
@@ -72,23 +76,47 @@ void counting_sort(std::vector<Keyed>& items, uint64_t range) {
   items.swap(out);
 }
 
-// Appends text lower-cased to arena: ASCII in one pass over the bytes
-// written in place, anything else through the full Unicode mapping.
-void append_lowered(std::string& arena, std::string_view text, std::string& scratch) {
-  const size_t at = arena.size();
-  arena.resize(at + text.size());
-  char* out = arena.data() + at;
-  unsigned char high = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    high |= static_cast<unsigned char>(c);
-    out[i] = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c;
+// Lower-cased copies of texts in blocks that never move once written.
+class TextArena {
+ public:
+  // A lower-cased copy of text: ASCII in one pass over the bytes written in
+  // place, anything else through the full Unicode mapping.
+  std::string_view lowered(std::string_view text, std::string& scratch) {
+    if (!is_ascii(text)) {
+      fold_case_into(text, scratch);
+      return copy(scratch);
+    }
+    char* out = room(text.size());
+    lower_ascii(text, out);
+    return {out, text.size()};
   }
-  if (high < 0x80) return;
-  arena.resize(at);
-  fold_case_into(text, scratch);
-  arena.append(scratch);
-}
+
+ private:
+  static constexpr size_t kBlockBytes = size_t{4} << 20;
+
+  std::string_view copy(std::string_view text) {
+    char* out = room(text.size());
+    if (!text.empty()) std::memcpy(out, text.data(), text.size());
+    return {out, text.size()};
+  }
+
+  char* room(size_t bytes) {
+    if (left_ < bytes) {
+      const size_t size = std::max(kBlockBytes, bytes);
+      blocks_.push_back(std::make_unique_for_overwrite<char[]>(size));
+      next_ = blocks_.back().get();
+      left_ = size;
+    }
+    char* out = next_;
+    next_ += bytes;
+    left_ -= bytes;
+    return out;
+  }
+
+  std::vector<std::unique_ptr<char[]>> blocks_;
+  char* next_ = nullptr;
+  size_t left_ = 0;
+};
 
 // The first 8 bytes of text as a big-endian number (zero padded), so that
 // comparing two prefixes as numbers compares them byte by byte.
@@ -110,11 +138,16 @@ uint64_t prefix_key(std::string_view text) {
 // their ranks in byte order, equal texts sharing a rank.
 class TextRanks {
  public:
-  TextRanks(const SheetStore& store, SharedTextReader* shared)
+  // rows bounds the number of entries the walk can make.
+  TextRanks(const SheetStore& store, SharedTextReader* shared, size_t rows)
       : store_(store),
         shared_(shared),
         shared_entry_(shared ? shared->count() : 0, kNoEntry),
-        pooled_entry_(store.strings().size(), kNoEntry) {}
+        pooled_entry_(store.strings().size(), kNoEntry) {
+    // Reserved, not touched: only the pages the entries fill cost anything,
+    // and the list is never copied as it grows.
+    sources_.reserve(std::min(rows, shared_entry_.size() + pooled_entry_.size() + 2));
+  }
 
   // The entry of a text key as the key walk makes them (a shared-string
   // index, or kPooledFlag and a sheet-string index), created on first use.
@@ -131,25 +164,8 @@ class TextRanks {
 
   // Reads and ranks the texts; answers the number of distinct texts. After
   // it, rank(entry) is the entry's rank.
-  uint32_t rank_all() {
-    // Read the texts, shared strings in index order so pages unpack in turn.
-    std::vector<uint32_t> lengths(sources_.size(), 0);
-    std::vector<uint64_t> begin_of(sources_.size(), 0);
-    std::string scratch;
-    const auto read = [&](uint32_t entry) {
-      if (entry == kNoEntry) return;
-      begin_of[entry] = arena_.size();
-      append_lowered(arena_, source_text(sources_[entry]), scratch);
-      lengths[entry] = static_cast<uint32_t>(arena_.size() - begin_of[entry]);
-    };
-    for (const uint32_t entry : shared_entry_) read(entry);
-    for (const uint32_t entry : pooled_entry_) read(entry);
-    read(missing_shared_);
-    read(beyond_pooled_);
-    texts_.resize(sources_.size());
-    for (uint32_t e = 0; e < texts_.size(); ++e) {
-      texts_[e] = std::string_view(arena_).substr(begin_of[e], lengths[e]);
-    }
+  uint32_t rank_all(unsigned workers) {
+    read_texts(workers);
 
     // Order the entries by their first 8 bytes, then each group of equal
     // prefixes by the bytes that follow, 8 at a time.
@@ -172,6 +188,48 @@ class TextRanks {
   uint32_t rank(uint32_t entry) const { return ranks_[entry]; }
 
  private:
+  // Reads every entry's text, lower-cased, into texts_. The workers take
+  // runs of shared-string indices (in index order, so each unpacks its pages
+  // in turn) and then of sheet-string indices from one counter; each keeps
+  // its own reader and arena, and writes only the entries of its runs.
+  void read_texts(unsigned workers) {
+    texts_.assign(sources_.size(), std::string_view());
+    static constexpr size_t kRun = size_t{1} << 15;
+    const size_t shared_runs = (shared_entry_.size() + kRun - 1) / kRun;
+    const size_t runs = shared_runs + (pooled_entry_.size() + kRun - 1) / kRun;
+    std::atomic<size_t> next_run{0};
+    std::vector<TextArena> arenas(std::max(workers, 1u));
+    run_workers(static_cast<unsigned>(arenas.size()), [&](unsigned worker) {
+      std::optional<SharedTextReader> own;
+      SharedTextReader* reader = shared_;
+      // The extra readers share one reader's budget of unpacked pages: each
+      // walks its runs in index order and needs little more than a page.
+      if (worker > 0 && shared_) {
+        reader = &own.emplace(shared_->sibling(SharedTextReader::kKeptBytes / arenas.size()));
+      }
+      TextArena& arena = arenas[worker];
+      std::string scratch;
+      for (size_t run = next_run++; run < runs; run = next_run++) {
+        const bool pooled = run >= shared_runs;
+        const std::vector<uint32_t>& entries = pooled ? pooled_entry_ : shared_entry_;
+        const size_t first = (pooled ? run - shared_runs : run) * kRun;
+        const size_t last = std::min(entries.size(), first + kRun);
+        for (size_t index = first; index < last; ++index) {
+          const uint32_t entry = entries[index];
+          if (entry == kNoEntry) continue;
+          texts_[entry] = arena.lowered(source_text(sources_[entry], reader), scratch);
+        }
+      }
+    });
+    std::string scratch;
+    for (const uint32_t entry : {missing_shared_, beyond_pooled_}) {
+      if (entry != kNoEntry) {
+        texts_[entry] = arenas[0].lowered(source_text(sources_[entry], shared_), scratch);
+      }
+    }
+    arenas_ = std::move(arenas);
+  }
+
   // items is ordered by the 8 bytes of each text at depth (zero padded);
   // orders every run of equal keys in it by the whole text. Within such a
   // run, texts that end in those 8 bytes are the shorter ones and come
@@ -219,10 +277,10 @@ class TextRanks {
     return slot;
   }
 
-  std::string_view source_text(uint64_t source) {
+  std::string_view source_text(uint64_t source, SharedTextReader* reader) const {
     if (source & kPooledFlag) return store_.strings().text(static_cast<uint32_t>(source));
-    if (shared_) {
-      if (auto text = shared_->text(static_cast<uint32_t>(source))) return *text;
+    if (reader) {
+      if (auto text = reader->text(static_cast<uint32_t>(source))) return *text;
     }
     return kMissingShared;
   }
@@ -234,20 +292,21 @@ class TextRanks {
   uint32_t missing_shared_ = kNoEntry;  // every shared string not there
   uint32_t beyond_pooled_ = kNoEntry;   // every sheet string not there
   std::vector<uint64_t> sources_;       // by entry
-  std::string arena_;
-  std::vector<std::string_view> texts_;  // by entry, lower-cased
+  std::vector<TextArena> arenas_;         // one per worker that read texts
+  std::vector<std::string_view> texts_;  // by entry, lower-cased, in arenas_
   std::vector<uint32_t> ranks_;          // by entry
 };
 
 }  // namespace
 
 bool sort_view_rows(std::span<uint32_t> rows, const SheetStore& store, SharedTextReader* shared,
-                    uint32_t col, bool descending, const std::function<bool()>& cancelled) {
+                    uint32_t col, bool descending, unsigned workers,
+                    const std::function<bool()>& cancelled) {
   std::array<std::vector<Keyed>, kClasses> classes;
   // Room for every row in each class: only the pages a class fills are
   // ever touched, and none of them is copied as it grows.
   for (std::vector<Keyed>& items : classes) items.reserve(rows.size());
-  TextRanks texts(store, shared);
+  TextRanks texts(store, shared, rows.size());
   {
     ColumnCursor cursor(store, col);
     for (const uint32_t row : rows) {
@@ -292,7 +351,7 @@ bool sort_view_rows(std::span<uint32_t> rows, const SheetStore& store, SharedTex
 
   std::vector<Keyed>& text = classes[kText];
   if (!text.empty()) {
-    const uint32_t distinct = texts.rank_all();
+    const uint32_t distinct = texts.rank_all(workers);
     for (Keyed& item : text) {
       const uint32_t rank = texts.rank(static_cast<uint32_t>(item.key));
       item.key = descending ? distinct - 1 - rank : rank;

@@ -24,9 +24,10 @@ class SharedTextReader;
 // Sorts rows (source rows in ascending order) by their cells in column col.
 // shared reads the workbook's shared strings; null when it has none (their
 // cells then sort as the text they show, "#STRING?"). The store's read lock
-// must be held. Answers false, leaving rows in some order, when cancelled()
-// said stop between two steps.
+// must be held. The texts are read on up to workers threads. Answers false,
+// leaving rows in some order, when cancelled() said stop between two steps.
 bool sort_view_rows(std::span<uint32_t> rows, const SheetStore& store, SharedTextReader* shared,
-                    uint32_t col, bool descending, const std::function<bool()>& cancelled);
+                    uint32_t col, bool descending, unsigned workers,
+                    const std::function<bool()>& cancelled);
 
 }  // namespace lumacel

@@ -146,7 +146,7 @@ SetViewResult set_view(Document& document, uint64_t sheet, const ViewSpec& spec,
     }
     auto store = state->read_store();
     if (!sort_view_rows(std::span<uint32_t>(rows).subspan(1), *store, shared ? &*shared : nullptr,
-                        spec.sort->col, spec.sort->descending, overtaken)) {
+                        spec.sort->col, spec.sort->descending, count, overtaken)) {
       return cancelled_result();
     }
   }

@@ -9,6 +9,7 @@
 
 #include "query/find.h"
 #include "query/matcher.h"
+#include "query/text_fold.h"
 #include "query_fixture.h"
 
 namespace lumacel {
@@ -63,6 +64,59 @@ TEST(Matcher, TextMatchesWhenItsLowerCaseHoldsTheQuery) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Matcher(c.query).text_matches(c.text), c.matches) << c.query << " in " << c.text;
+  }
+}
+
+// Every byte value at every place of an eight-byte step and of the tail:
+// only A to Z change, to a to z.
+TEST(Matcher, LowerAsciiChangesOnlyCapitalLetters) {
+  for (size_t place = 0; place < 19; ++place) {
+    for (int value = 0; value < 256; ++value) {
+      std::string text(19, 'Q');
+      text[place] = static_cast<char>(value);
+      std::string out(text.size(), '\0');
+      lower_ascii(text, out.data());
+      std::string expected(19, 'q');
+      expected[place] = value >= 'A' && value <= 'Z' ? static_cast<char>(value + 32)
+                                                    : static_cast<char>(value);
+      ASSERT_EQ(out, expected) << "byte " << value << " at " << place;
+    }
+  }
+}
+
+// The search over a whole run of ASCII strings answers, string by string,
+// what text_matches answers: matches running from one string into the next
+// do not count, empty strings never match, case does not matter.
+TEST(Matcher, AsciiRunsMatchAsEachStringDoes) {
+  uint64_t state = 7;
+  const auto next = [&state](uint32_t below) {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<uint32_t>(state >> 33) % below;
+  };
+  const std::string letters = "aAbB ";
+  const auto word = [&](uint32_t longest) {
+    std::string text;
+    for (uint32_t n = next(longest + 1); n > 0; --n) text += letters[next(5)];
+    return text;
+  };
+  for (int round = 0; round < 400; ++round) {
+    std::string query = word(3);
+    if (round % 50 == 0) query = "\u00E9";  // lower-cased ASCII never holds it
+    const Matcher matcher(query);
+    std::string text;
+    std::vector<uint32_t> ends;
+    for (uint32_t n = 1 + next(12); n > 0; --n) {
+      text += word(6);
+      ends.push_back(static_cast<uint32_t>(text.size()));
+    }
+    std::vector<uint8_t> got(ends.size(), 7);
+    matcher.ascii_strings_match(text, ends, got.data());
+    for (size_t k = 0; k < ends.size(); ++k) {
+      const uint32_t begin = k == 0 ? 0 : ends[k - 1];
+      const std::string one = text.substr(begin, ends[k] - begin);
+      EXPECT_EQ(got[k], matcher.text_matches(one) ? 1 : 0)
+          << "query '" << query << "' string '" << one << "'";
+    }
   }
 }
 

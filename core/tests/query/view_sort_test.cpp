@@ -127,6 +127,32 @@ TEST(ViewSort, TextsAlikeForLongSortLikeAPlainComparison) {
   }
 }
 
+// Enough distinct texts that several workers read them, each a run of
+// shared strings or sheet strings: whatever the number of workers, every
+// text is read and the order is the plain one.
+TEST(ViewSort, TextsReadByManyWorkersSortLikeOneWorker) {
+  std::vector<TestCell> cells;
+  std::vector<std::string> lowered;
+  for (uint32_t i = 0; i < 150000; ++i) {
+    const uint32_t n = (i * 7919u) % 150000u;
+    std::string text = (i % 2 ? "Row " : "row ") + std::to_string(n) + (i % 5 ? "" : " É");
+    std::string low = "row " + std::to_string(n) + (i % 5 ? "" : " é");
+    lowered.push_back(low);
+    cells.push_back(i % 3 == 0 ? TestCell::inline_text(text) : TestCell::shared(text));
+  }
+  const LoadedBook book = load_book(column_of(cells));
+  std::vector<uint32_t> expected(lowered.size());
+  for (uint32_t r = 0; r < expected.size(); ++r) expected[r] = r + 1;
+  std::stable_sort(expected.begin(), expected.end(),
+                   [&](uint32_t a, uint32_t b) { return lowered[a - 1] < lowered[b - 1]; });
+  for (const unsigned workers : {1u, 3u}) {
+    QueryOptions options;
+    options.workers = workers;
+    set_view(*book.document, 0, sort_by(0, false), options);
+    ASSERT_EQ(view_rows(*book.document), expected) << workers << " workers";
+  }
+}
+
 // A text ending in zero bytes sorts after the same text without them, as
 // byte order has it (a binary workbook can hold such texts).
 TEST(ViewSort, TrailingZeroBytesSortAfterTheShorterText) {
