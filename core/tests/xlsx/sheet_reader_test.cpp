@@ -601,3 +601,97 @@ TEST(ReadSheet, TextCellsAreValidUtf8WithEscapesDecoded) {
 
 }  // namespace
 }  // namespace lumacel
+
+namespace lumacel {
+namespace {
+
+// Sheets made at random from the forms cells and rows take (plain, unusual
+// and faulty ones mixed), each read as it stands and again with a comment
+// before every cell and row, which sends everything through the events: the
+// two readings must agree on every cell, hidden row, row height, the rows
+// seen and the error.
+TEST(ReadSheet, RandomSheetsReadTheSameOnBothPaths) {
+  const std::vector<std::string> cells = {
+      "<c r=\"A#\"><v>1</v></c>", "<c><v>2.5</v></c>", "<c t=\"s\"><v>3</v></c>",
+      "<c s=\"1\" t=\"inlineStr\"><is><t>x y</t></is></c>", "<c r=\"D#\" t=\"b\"><v>1</v></c>",
+      "<c t=\"str\"><f>A1</f><v>t_x0041_</v></c>", "<c r=\"F#\" s=\"2\"/>", "<c><v>1e5</v></c>",
+      "<c r=\"C+\"><v>9</v></c>", "<c t=\"s\"><v>-1</v></c>", "<c s='3'><v>-0.25</v></c>",
+      "\n  <c r=\"K#\"><f>B1</f></c>", "<c t=\"e\"><v>#N/A</v></c>", "<c><v>12345678901234567</v></c>",
+      "<c r=\"AB#\" s=\"70000\"><v>1</v></c>", "<c t=\"d\"><v>2023-01-02</v></c>"};
+  const std::vector<std::string> row_starts = {
+      "<row r=\"#\">", "<row>", "<row r=\"#\" spans=\"1:3\" x14ac:dyDescent=\"0.25\">",
+      "<row r=\"#\" hidden=\"1\">", "<row r=\"#\" ht=\"20\" customHeight=\"1\">", "\n <row r='#' >",
+      "<row\tr=\"#\">", "<row r=\"0#\">"};
+  const auto place = [](std::string text, uint32_t number, uint32_t next) {
+    for (size_t at; (at = text.find('#')) != std::string::npos;) text.replace(at, 1, std::to_string(number));
+    for (size_t at; (at = text.find('+')) != std::string::npos;) text.replace(at, 1, std::to_string(next));
+    return text;
+  };
+  const auto describe = [](const Loaded& sheet) {
+    std::string out = sheet.error + "|" + std::to_string(sheet.state->rows_seen.load()) + "|";
+    const auto store = sheet.state->read_store();
+    for (uint32_t row = 0; row < store->rows(); ++row) {
+      for (uint32_t col = 0; col < 30; ++col) {
+        const StoredCell c = store->get_cell(row, col);
+        if (c.cell_tag() == CellTag::Empty) continue;
+        out += std::to_string(row) + "," + std::to_string(col) + "=" + std::to_string(c.tag) + ":" +
+               std::to_string(c.style) + ":" + std::to_string(c.number) + ":" +
+               std::to_string(c.index) + ";";
+        if (c.cell_tag() == CellTag::PooledString) {
+          out += "'" + std::string(store->strings().text(c.index)) + "';";
+        }
+      }
+    }
+    for (const uint32_t row : store->hidden_rows()) out += "h" + std::to_string(row) + ";";
+    for (const RowHeight& height : sheet.state->row_heights(0)) {
+      out += "ht" + std::to_string(height.row) + "=" + std::to_string(height.twips) + ";";
+    }
+    return out;
+  };
+  uint64_t state = 42;
+  const auto pick = [&state](size_t n) {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<size_t>((state >> 33) % n);
+  };
+  uint64_t plain_rows = 0, plain_cells = 0;
+  for (int sheet = 0; sheet < 300; ++sheet) {
+    std::string rows;
+    uint32_t number = 1;
+    const size_t row_count = 1 + pick(6);
+    for (size_t r = 0; r < row_count; ++r) {
+      // Mostly plain starts and cells; the rest now and then.
+      const size_t start = pick(4) == 0 ? pick(row_starts.size()) : 0;
+      rows += place(row_starts[start], number, number + 1);
+      const size_t cell_count = pick(5);
+      for (size_t c = 0; c < cell_count; ++c) {
+        const size_t form = pick(3) == 0 ? pick(cells.size()) : pick(3);
+        rows += place(cells[form], number, number + 1);
+      }
+      rows += "</row>";
+      number += pick(8) == 0 ? 3 : 1;
+      if (pick(30) == 0 && number > 2) number -= 2;  // out of order now and then
+    }
+    std::string through_events;
+    for (size_t at = 0; at < rows.size(); ++at) {
+      if (rows[at] == '<' && at + 1 < rows.size() && (rows[at + 1] == 'c' || rows[at + 1] == 'r')) {
+        through_events += "<!---->";
+      }
+      through_events += rows[at];
+    }
+    SheetReadCounts plain_counts, event_counts;
+    const Loaded plain =
+        load_package(WorkbookBuilder().sheet("S", rows).build(), nullptr, &plain_counts);
+    const Loaded events =
+        load_package(WorkbookBuilder().sheet("S", through_events).build(), nullptr, &event_counts);
+    ASSERT_EQ(describe(plain), describe(events)) << rows;
+    ASSERT_EQ(event_counts.plain_cells + event_counts.plain_rows, 0u) << rows;
+    plain_rows += plain_counts.plain_rows;
+    plain_cells += plain_counts.plain_cells;
+  }
+  // The comparison covered both fast paths many times.
+  EXPECT_GT(plain_rows, 100u);
+  EXPECT_GT(plain_cells, 500u);
+}
+
+}  // namespace
+}  // namespace lumacel
