@@ -243,10 +243,10 @@ int run_cat(Document& document, const Arguments& args) {
     int exit_status = end_of_load(document, sheet, "written") ? kExitOk : kExitLoadFailed;
     if (!wait_for_shared_strings(document, *state)) exit_status = kExitLoadFailed;
     const SheetStatus status = document.status(sheet, UINT64_MAX);
-    if (status.rows == 0 || status.cols == 0) return exit_status;
-    const std::optional<uint32_t> next = write_ahead(ahead, status.cols);
-    if (!next || !write_rows(document, *state, RowOrder{nullptr, status.rows}, *next, status.cols,
-                             options)) {
+    if (status.value_rows == 0 || status.value_cols == 0) return exit_status;
+    const std::optional<uint32_t> next = write_ahead(ahead, status.value_cols);
+    if (!next || !write_rows(document, *state, RowOrder{nullptr, status.value_rows}, *next,
+                             status.value_cols, options)) {
       report("cannot write the output");
       return kExitLoadFailed;
     }
@@ -261,7 +261,7 @@ int run_cat(Document& document, const Arguments& args) {
   int exit_status = loaded.complete ? kExitOk : kExitLoadFailed;
   if (!wait_for_shared_strings(document, *state)) exit_status = kExitLoadFailed;
 
-  if (status.rows == 0 || status.cols == 0) return exit_status;
+  if (status.value_rows == 0 || status.value_cols == 0) return exit_status;
   // Nothing else runs on this document, so the view is never overtaken.
   set_view(document, sheet, view_spec(args));
   const std::shared_ptr<const View> view = document.view(sheet);
@@ -270,7 +270,7 @@ int run_cat(Document& document, const Arguments& args) {
     return kExitLoadFailed;
   }
   const RowOrder order{view.get(), static_cast<uint32_t>(view->rows.size())};
-  if (!write_rows(document, *state, order, 0, status.cols, options)) {
+  if (!write_rows(document, *state, order, 0, status.value_cols, options)) {
     report("cannot write the output");
     return kExitLoadFailed;
   }

@@ -160,7 +160,12 @@ void to_json(Json& json, const CellLook& look) {
   if (look.indent > 0) json["indent"] = look.indent;
   Json borders = Json::object();
   const std::pair<const char*, const BorderEdge*> edges[] = {
-      {"left", &look.left}, {"right", &look.right}, {"top", &look.top}, {"bottom", &look.bottom}};
+      {"left", &look.left},
+      {"right", &look.right},
+      {"top", &look.top},
+      {"bottom", &look.bottom},
+      {"diagonalDown", &look.diagonal_down},
+      {"diagonalUp", &look.diagonal_up}};
   for (const auto& [name, edge] : edges) {
     const char* style = border_text(edge->style);
     if (style == nullptr) continue;

@@ -106,13 +106,14 @@ export const BORDER_LINES = {
 };
 
 /**
- * A look's border edges ready to stroke: {left, right, top, bottom}, each {width, dash,
- * double, color} (color null for the grid's ink) or absent; null without any edge.
+ * A look's border edges ready to stroke: {left, right, top, bottom, diagonalDown,
+ * diagonalUp}, each {width, dash, double, color} (color null for the grid's ink) or absent;
+ * null without any edge.
  */
 export function prepareBorders(borders, dark) {
   if (!borders || typeof borders !== 'object') return null;
   let out = null;
-  for (const side of ['left', 'right', 'top', 'bottom']) {
+  for (const side of ['left', 'right', 'top', 'bottom', 'diagonalDown', 'diagonalUp']) {
     const edge = borders[side];
     const line = edge && BORDER_LINES[edge.style];
     if (!line) continue;

@@ -409,6 +409,13 @@ function cellFill(f, tileAt, r, c) {
   return lookOf(f, tile, cellIndex(r, c))?.fill ?? null;
 }
 
+/** True when the cell at (r, c) has a border edge on `side`. */
+function cellEdge(f, tileAt, r, c, side) {
+  const tile = tileAt(r, c);
+  if (!tile || !tile.styles) return false;
+  return Boolean(lookOf(f, tile, cellIndex(r, c))?.borders?.[side]);
+}
+
 /** Columns beyond the screen's edges searched for a text that flows onto the screen. */
 const SPILL_REACH = 32;
 
@@ -503,6 +510,8 @@ function paintRowTexts(g, f, tileAt, r, y, h, header, strongAt) {
 function rowLines(g, f, tileAt, r, y, covered, withBottom) {
   const rowH = f.layout.height(r);
   const filled = (row, c) => f.looks !== null && cellFill(f, tileAt, row, c) !== null;
+  // A border of the workbook takes the grid line's place (a double line keeps its gap).
+  const edged = (row, c, side) => f.fileBorders && f.looks !== null && cellEdge(f, tileAt, row, c, side);
   const merged = f.merges.length > 0;
   const sameMerge = (ra, ca, rb, cb) => {
     const m = mergeAt(f.merges, ra, ca);
@@ -510,6 +519,7 @@ function rowLines(g, f, tileAt, r, y, covered, withBottom) {
   };
   for (let c = f.firstCol; c <= f.lastCol; c += 1) {
     if (covered.has(c) || filled(r, c) || filled(r, c + 1)) continue;
+    if (edged(r, c, 'right') || edged(r, c + 1, 'left')) continue;
     if (merged && sameMerge(r, c, r, c + 1)) continue;
     const x = Math.round(f.m.gutterWidth + f.lefts[c + 1] - f.left) - 0.5;
     g.moveTo(x, y);
@@ -520,7 +530,8 @@ function rowLines(g, f, tileAt, r, y, covered, withBottom) {
   let from = null;
   for (let c = f.firstCol; c <= f.lastCol + 1; c += 1) {
     const open =
-      c <= f.lastCol && !filled(r, c) && !filled(r + 1, c) && !(merged && sameMerge(r, c, r + 1, c));
+      c <= f.lastCol && !filled(r, c) && !filled(r + 1, c) && !(merged && sameMerge(r, c, r + 1, c)) &&
+      !edged(r, c, 'bottom') && !edged(r + 1, c, 'top');
     const x = f.m.gutterWidth + (c <= f.lastCol ? f.lefts[c] : f.width + f.left) - f.left;
     if (open && from === null) from = c === f.firstCol ? f.m.gutterWidth : x;
     if (!open && from !== null) {
@@ -563,9 +574,45 @@ function strokeEdge(g, f, edge, vertical, at, from, to) {
   g.setLineDash([]);
 }
 
+/**
+ * A diagonal line across the box (x, y, w, h): from the top-left corner down, or from the
+ * bottom-left corner up; clipped to the box, a double line as two lines beside each other.
+ */
+function strokeDiagonal(g, f, edge, down, x, y, w, h) {
+  if (w <= 0 || h <= 0) return;
+  g.save();
+  g.beginPath();
+  g.rect(x, y, w, h);
+  g.clip();
+  g.strokeStyle = edge.color ?? f.colors.ink;
+  g.setLineDash(edge.dash);
+  const y0 = down ? y : y + h;
+  const y1 = down ? y + h : y;
+  // The unit normal of the line, for the two strokes of a double line.
+  const length = Math.hypot(w, h);
+  const nx = (down ? -h : h) / length;
+  const ny = w / length;
+  const line = (offset, width) => {
+    g.lineWidth = width;
+    g.beginPath();
+    g.moveTo(x + nx * offset, y0 + ny * offset);
+    g.lineTo(x + w + nx * offset, y1 + ny * offset);
+    g.stroke();
+  };
+  if (edge.double) {
+    line(-1, 1);
+    line(1, 1);
+  } else {
+    line(0, edge.width);
+  }
+  g.restore();
+}
+
 /** Border edges of a box (x, y, w, h) as `borders` asks; `skip(side)` leaves one out. */
 function strokeBorders(g, f, borders, x, y, w, h, skip = null) {
-  const { left, right, top, bottom } = borders;
+  const { left, right, top, bottom, diagonalDown, diagonalUp } = borders;
+  if (diagonalDown) strokeDiagonal(g, f, diagonalDown, true, x, y, w, h);
+  if (diagonalUp) strokeDiagonal(g, f, diagonalUp, false, x, y, w, h);
   if (top && !skip?.('top')) strokeEdge(g, f, top, false, y, x, x + w);
   if (bottom && !skip?.('bottom')) strokeEdge(g, f, bottom, false, y + h, x, x + w);
   if (left && !skip?.('left')) strokeEdge(g, f, left, true, x, y, y + h);
@@ -577,7 +624,7 @@ function strokeBorders(g, f, borders, x, y, w, h, skip = null) {
  * drawn; a merge draws its top-left cell's edges around the whole range (paintMerge).
  */
 function paintRowBorders(g, f, tileAt, r, y, h) {
-  if (!f.looks) return;
+  if (!f.looks || !f.fileBorders) return;
   for (let c = f.firstCol; c <= f.lastCol; c += 1) {
     const tile = tileAt(r, c);
     if (!tile || !tile.styles) continue;
@@ -595,7 +642,7 @@ function paintRowBorders(g, f, tileAt, r, y, h) {
  * shows one row high.
  */
 function paintMergeBorders(g, f, tileAt, m, y, header) {
-  if (!f.looks) return;
+  if (!f.looks || !f.fileBorders) return;
   const tile = tileAt(m.r0, m.c0);
   const borders = tile ? lookOf(f, tile, cellIndex(m.r0, m.c0))?.borders : null;
   if (!borders) return;

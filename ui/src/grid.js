@@ -313,6 +313,8 @@ export function installGrid(app) {
       flash: Boolean(app.copyFlash),
       findKeys: tab.find.keys,
       lineColor,
+      // The workbook's own borders show with the Borders button, as its stronger grid lines do.
+      fileBorders: Boolean(app.settings.borders),
       tiles: tab.tiles,
       looks: looksOf(tab),
       sheet,

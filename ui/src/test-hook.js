@@ -106,6 +106,8 @@ export function installTestHook(app) {
         copying: app.copying,
         cacheSize: tab ? tab.tiles.size : 0,
         zoom: app.settings.zoom,
+        borders: app.settings.borders,
+        looks: Boolean(tab?.looks),
         stale: app.changeState.stale,
         paintCount: app.grid.paintCount,
       };

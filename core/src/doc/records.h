@@ -57,8 +57,13 @@ struct OpenFailure {
 // A sheet's loading progress and layout as status reports it. A sheet that
 // was never asked to load reports all zeros, empty lists, false and no error.
 struct SheetStatus {
-  uint32_t rows = 0;            // 1 + last stored row
-  uint32_t cols = 0;            // 1 + last stored column
+  // The sheet's extent: 1 + the last row and column holding a cell or a
+  // formatted blank (the grid offers these, as the used range).
+  uint32_t rows = 0;
+  uint32_t cols = 0;
+  // 1 + the last row and column holding a value: what is written out.
+  uint32_t value_rows = 0;
+  uint32_t value_cols = 0;
   uint32_t estimated_rows = 0;  // expected final row count
   bool done = false;            // loading has ended (after the store was finished)
   bool cancelled = false;       // the user (or close) stopped it

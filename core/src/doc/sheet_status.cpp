@@ -24,8 +24,10 @@ SheetStatus Document::status(uint64_t sheet, uint64_t from) const {
   status.row_heights_total = state->row_heights_total();
   {
     auto store = state->read_store();
-    status.rows = store->rows();
-    status.cols = store->cols();
+    status.rows = store->used_rows();
+    status.cols = store->used_cols();
+    status.value_rows = store->rows();
+    status.value_cols = store->cols();
     status.cells = store->cells();
     status.not_cached = store->not_cached();
     const std::vector<uint32_t>& hidden = store->hidden_rows();

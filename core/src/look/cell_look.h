@@ -62,6 +62,9 @@ struct CellLook {
   bool wrap = false;
   uint8_t indent = 0;
   BorderEdge left, right, top, bottom;
+  // The diagonal lines: from the top-left corner down to the bottom-right,
+  // and from the bottom-left up to the top-right; style None when absent.
+  BorderEdge diagonal_down, diagonal_up;
 
   // True when a cell of this look is drawn exactly as an unformatted one.
   bool plain() const { return *this == CellLook{}; }

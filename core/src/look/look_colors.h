@@ -13,6 +13,7 @@ namespace lumacel {
 struct LookColorRefs {
   ColorRef text, fill;
   ColorRef left, right, top, bottom;  // of the edges that have a line
+  ColorRef diagonal;                  // of both diagonals
 };
 
 // Sets look's text, fill and edge colours from refs. The text colour follows
@@ -23,7 +24,8 @@ inline void resolve_look_colors(CellLook& look, const LookColorRefs& refs,
   look.fill = resolve_color(refs.fill, theme, palette);
   const std::pair<BorderEdge*, const ColorRef*> edges[] = {
       {&look.left, &refs.left}, {&look.right, &refs.right},
-      {&look.top, &refs.top},   {&look.bottom, &refs.bottom}};
+      {&look.top, &refs.top},   {&look.bottom, &refs.bottom},
+      {&look.diagonal_down, &refs.diagonal}, {&look.diagonal_up, &refs.diagonal}};
   for (const auto& [edge, ref] : edges) {
     edge->color = edge->style == BorderStyle::None ? std::nullopt
                                                    : resolve_color(*ref, theme, palette);

@@ -159,6 +159,7 @@ void SheetStore::compact_block(uint32_t number) {
 void SheetStore::finish() {
   if (open_block_) compact_block(*open_block_);
   blocks_.shrink_to_fit();
+  blanks_.shrink();
   strings_.finish_loading();
 }
 
@@ -201,6 +202,7 @@ RowBlock* SheetStore::find_block_mut(uint32_t number) {
 size_t SheetStore::memory_bytes() const {
   size_t bytes = sizeof(SheetStore) + strings_.memory_bytes();
   bytes += hidden_rows_.capacity() * sizeof(uint32_t) + columns_->memory_bytes();
+  bytes += blanks_.memory_bytes();
   bytes += blocks_.capacity() * sizeof(RowBlock);
   for (const RowBlock& block : blocks_) bytes += block.memory_bytes();
   return bytes;

@@ -12,6 +12,7 @@
 // needs the owning SheetState's write lock; reading needs its read lock.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -27,6 +28,7 @@
 #include "store/pending_cell.h"
 #include "store/stored_cell.h"
 #include "store/string_pool.h"
+#include "store/styled_blanks.h"
 #include "util/result.h"
 
 namespace lumacel {
@@ -75,6 +77,15 @@ class SheetStore {
   // by the sheet's reader.
   void set_columns(std::shared_ptr<const ColumnLayout> columns) { columns_ = std::move(columns); }
 
+  // Formatted blanks, in reading order, and whole rows and columns of a
+  // style (see StyledBlanks).
+  void add_blanks(std::span<const BlankRun> runs, std::span<const RowStyle> rows = {},
+                  std::span<const ColumnStyle> cols = {}) {
+    blanks_.add(runs);
+    blanks_.add_row_styles(rows);
+    blanks_.add_column_styles(cols);
+  }
+
   void add_hidden_row(uint32_t row) { hidden_rows_.push_back(row); }
   void add_hidden_rows(std::span<const uint32_t> rows);
 
@@ -118,6 +129,11 @@ class SheetStore {
   uint64_t not_cached() const { return not_cached_; }
   uint32_t rows() const { return rows_; }  // 1 + last row holding a cell
   uint32_t cols() const { return cols_; }  // 1 + last column holding a cell
+  // The sheet's extent as the grid offers it: the cells and the formatted
+  // blanks, as the spreadsheet application's used range.
+  uint32_t used_rows() const { return std::max(rows_, blanks_.rows()); }
+  uint32_t used_cols() const { return std::max(cols_, blanks_.cols()); }
+  const StyledBlanks& blanks() const { return blanks_; }
 
   // Estimate of the bytes the store holds (capacities included).
   size_t memory_bytes() const;
@@ -136,6 +152,7 @@ class SheetStore {
 
   StringPool strings_;
   std::vector<uint32_t> hidden_rows_;
+  StyledBlanks blanks_;
   std::shared_ptr<const ColumnLayout> columns_ = std::make_shared<const ColumnLayout>();
   std::optional<uint32_t> open_block_;
   std::optional<uint32_t> max_shared_index_;

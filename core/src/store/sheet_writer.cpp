@@ -25,6 +25,13 @@ void SheetWriter::flush() {
   auto appended = store->append_cells(pending_);
   if (!appended) error_ = std::move(appended).error();
   pending_.clear();  // keeps its room
+  if (!pending_blanks_.empty() || !pending_row_styles_.empty() ||
+      !pending_column_styles_.empty()) [[unlikely]] {
+    store->add_blanks(pending_blanks_, pending_row_styles_, pending_column_styles_);
+    pending_blanks_.clear();
+    pending_row_styles_.clear();
+    pending_column_styles_.clear();
+  }
   store->add_hidden_rows(pending_hidden_rows_);
   pending_hidden_rows_.clear();
   if (columns_.changed()) store->set_columns(columns_.build());

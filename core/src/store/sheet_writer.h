@@ -24,6 +24,7 @@
 #include "store/recent_texts.h"
 #include "store/sheet_state.h"
 #include "store/sheet_store.h"
+#include "store/styled_blanks.h"
 
 namespace lumacel {
 
@@ -41,8 +42,13 @@ class SheetWriter {
   SheetWriter(const SheetWriter&) = delete;
   SheetWriter& operator=(const SheetWriter&) = delete;
 
+  // A cell as the file has it. One without a value is stored only when it
+  // has a style: as a formatted blank, never as a cell.
   void push_cell(uint32_t row, uint32_t col, uint16_t style, CellValue value) {
-    if (value.is_empty()) return;  // storing Empty is a no-op anyway
+    if (value.is_empty()) [[unlikely]] {
+      if (style != 0) push_blank(row, col, style);
+      return;
+    }
     pending_.push_back(PendingCell{row, col, value.word(), style, value.tag()});
   }
 
@@ -59,6 +65,26 @@ class SheetWriter {
     text_bytes_.append(bytes);
     const CellValue placeholder = CellValue::pooled_string(0);
     pending_.push_back(PendingCell{row, col, placeholder.word(), style, placeholder.tag()});
+  }
+
+  // A cell without a value but with a style of its own (see StyledBlanks);
+  // one outside the largest sheet is not kept.
+  void push_blank(uint32_t row, uint32_t col, uint16_t style) {
+    if (row >= MAX_SHEET_ROWS || col >= MAX_SHEET_COLS) return;
+    const auto c = static_cast<uint16_t>(col);
+    append_blank_run(pending_blanks_, BlankRun{row, c, c, style}, SIZE_MAX);
+  }
+
+  // A row formatted as a whole; its empty cells show the style.
+  void push_row_style(uint32_t row, uint16_t style) {
+    if (row < MAX_SHEET_ROWS && style != 0) pending_row_styles_.push_back(RowStyle{row, style});
+  }
+
+  // Columns first..last (0-based, inclusive) formatted as a whole.
+  void add_column_style(uint32_t first, uint32_t last, uint16_t style) {
+    if (style == 0 || first > last || last >= MAX_SHEET_COLS) return;
+    pending_column_styles_.push_back(ColumnStyle{static_cast<uint16_t>(first),
+                                                 static_cast<uint16_t>(last), style});
   }
 
   void push_hidden_row(uint32_t row) { pending_hidden_rows_.push_back(row); }
@@ -140,6 +166,9 @@ class SheetWriter {
   std::vector<uint32_t> batch_indexes_;
   RecentTexts recent_;
   std::vector<uint32_t> pending_hidden_rows_;
+  std::vector<BlankRun> pending_blanks_;
+  std::vector<RowStyle> pending_row_styles_;
+  std::vector<ColumnStyle> pending_column_styles_;
   ColumnLayoutBuilder columns_;
   std::vector<RowHeight> pending_row_heights_;
   uint32_t rows_since_flush_ = 0;

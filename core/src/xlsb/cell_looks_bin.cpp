@@ -1,5 +1,6 @@
 #include "xlsb/cell_looks_bin.h"
 
+#include <iterator>
 #include <optional>
 #include <span>
 
@@ -39,8 +40,10 @@ ColorRef read_color(std::span<const uint8_t> data, size_t at) {
 
 // A border's edges: line styles here, colours as the part names them.
 struct BorderLook {
-  BorderEdge left, right, top, bottom;
-  ColorRef left_color, right_color, top_color, bottom_color;
+  BorderEdge left, right, top, bottom, diagonal;
+  ColorRef left_color, right_color, top_color, bottom_color, diagonal_color;
+  bool down = false;  // the diagonal runs from the top-left corner
+  bool up = false;    // the diagonal runs from the bottom-left corner
 };
 
 class LookReader {
@@ -113,14 +116,16 @@ class LookReader {
     ++palette_size_;
   }
 
-  // A flags byte, then top, bottom, left, right (and the diagonal), each a
+  // A flags byte (bit 0 a diagonal from the top-left corner, bit 1 one from
+  // the bottom-left), then top, bottom, left, right and the diagonal, each a
   // line style byte, a spare byte and a colour. The line styles count as
   // BorderStyle does.
   void border(std::span<const uint8_t> data) {
     BorderLook b;
-    BorderEdge* edges[] = {&b.top, &b.bottom, &b.left, &b.right};
-    ColorRef* colors[] = {&b.top_color, &b.bottom_color, &b.left_color, &b.right_color};
-    for (size_t i = 0; i < 4; ++i) {
+    BorderEdge* edges[] = {&b.top, &b.bottom, &b.left, &b.right, &b.diagonal};
+    ColorRef* colors[] = {&b.top_color, &b.bottom_color, &b.left_color, &b.right_color,
+                          &b.diagonal_color};
+    for (size_t i = 0; i < std::size(edges); ++i) {
       const size_t at = 1 + i * 10;
       if (data.size() < at + 10) break;
       const uint8_t style = data[at];
@@ -128,6 +133,8 @@ class LookReader {
       edges[i]->style = static_cast<BorderStyle>(style);
       *colors[i] = read_color(data, at + 2);
     }
+    b.down = !data.empty() && (data[0] & 0x01) != 0;
+    b.up = !data.empty() && (data[0] & 0x02) != 0;
     borders_.push_back(b);
   }
 
@@ -155,6 +162,9 @@ class LookReader {
         colors.right = b.right_color;
         colors.top = b.top_color;
         colors.bottom = b.bottom_color;
+        if (b.down) look.diagonal_down = b.diagonal;
+        if (b.up) look.diagonal_up = b.diagonal;
+        colors.diagonal = b.diagonal_color;
       }
       look.indent = data[11] > 250 ? 250 : data[11];
       const uint16_t align = load_u16(data, 12);

@@ -27,6 +27,7 @@ inline constexpr uint16_t kStringItem = 19;
 
 // Worksheet part.
 inline constexpr uint16_t kRowHeader = 0;
+inline constexpr uint16_t kBlankCell = 1;
 inline constexpr uint16_t kRkCell = 2;
 inline constexpr uint16_t kErrorCell = 3;
 inline constexpr uint16_t kBoolCell = 4;

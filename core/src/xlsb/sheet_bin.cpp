@@ -22,7 +22,7 @@ constexpr uint32_t kLastRow = 1'048'575;
 constexpr uint32_t kLastColumn = 16'383;
 
 bool is_cell_record(uint16_t t) {
-  return (t >= type::kRkCell && t <= type::kFormulaError) || t == type::kRichTextCell;
+  return (t >= type::kBlankCell && t <= type::kFormulaError) || t == type::kRichTextCell;
 }
 
 class BinarySheetParser {
@@ -67,6 +67,11 @@ class BinarySheetParser {
     }
     current_row_ = row;
     if (data.size() >= 12 && (data[11] & 0x10) != 0) writer_.push_hidden_row(row);
+    // A row formatted as a whole: its style (bits 0-15 of the format index
+    // that follows the row number) applies to its empty cells.
+    if (data.size() >= 12 && (data[11] & 0x40) != 0 && load_u32(data, 4) <= 0xFFFF) {
+      writer_.push_row_style(row, static_cast<uint16_t>(load_u32(data, 4)));
+    }
     // The row's height in twips as last laid out.
     if (data.size() >= 10) {
       const uint16_t twips = load_u16(data, 8);
@@ -126,6 +131,10 @@ class BinarySheetParser {
 
     CellValue value;
     switch (record.type) {
+      case type::kBlankCell:
+        // No value, only its style: a fill or border over an empty cell.
+        if (style != 0) writer_.push_blank(current_row_, column, style);
+        return {};
       case type::kRkCell:
         if (data.size() < 12) return fail(record_too_short());
         value = CellValue::number(xlsb::decode_rk(load_u32(data, 8)));
@@ -179,6 +188,9 @@ class BinarySheetParser {
     if (data.size() < 18) return fail(record_too_short());
     const auto width = static_cast<float>(static_cast<double>(load_u32(data, 8)) / 256.0);
     writer_.add_column_info(first, last, (data[16] & 1) != 0, true, width);
+    if (load_u32(data, 12) <= 0xFFFF) {
+      writer_.add_column_style(first, last, static_cast<uint16_t>(load_u32(data, 12)));
+    }
     return {};
   }
 

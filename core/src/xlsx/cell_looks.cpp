@@ -64,6 +64,13 @@ std::optional<std::string_view> attribute(std::string_view attributes, std::stri
   return std::nullopt;
 }
 
+// A boolean attribute that is off unless present and true.
+bool flag_set(std::string_view attributes, std::string_view wanted) {
+  const auto value = attribute(attributes, wanted);
+  return value == std::optional<std::string_view>("1") ||
+         value == std::optional<std::string_view>("true");
+}
+
 ColorRef parse_color(std::string_view attributes) {
   ColorRef ref;
   AttributeReader attrs(attributes);
@@ -127,8 +134,10 @@ BorderStyle parse_border_style(std::string_view v) {
 
 // A border's edges: line styles here, colours as the part names them.
 struct BorderLook {
-  BorderEdge left, right, top, bottom;
-  ColorRef left_color, right_color, top_color, bottom_color;
+  BorderEdge left, right, top, bottom, diagonal;
+  ColorRef left_color, right_color, top_color, bottom_color, diagonal_color;
+  bool down = false;  // the diagonal runs from the top-left corner
+  bool up = false;    // the diagonal runs from the bottom-left corner
 };
 
 // Streams the style part: fonts, fills and borders first, then one look per
@@ -228,11 +237,15 @@ class LookReader {
     }
   }
 
-  // <border><left style="thin"><color .../></left>...</border>; "start" and
-  // "end" are the newer names of left and right. Diagonals are not drawn.
+  // <border diagonalDown="1"><left style="thin"><color .../></left>...
+  // <diagonal style="thin"/></border>; "start" and "end" are the newer names
+  // of left and right. The one diagonal line style serves the directions
+  // the border's flags name.
   void border(std::string_view local, const Event& e) {
     if (local == "border") {
-      borders_.emplace_back();
+      BorderLook& b = borders_.emplace_back();
+      b.down = flag_set(e.attributes, "diagonalDown");
+      b.up = flag_set(e.attributes, "diagonalUp");
       edge_ = nullptr;
       return;
     }
@@ -244,6 +257,7 @@ class LookReader {
     else if (local == "right" || local == "end") edge = &b.right, color = &b.right_color;
     else if (local == "top") edge = &b.top, color = &b.top_color;
     else if (local == "bottom") edge = &b.bottom, color = &b.bottom_color;
+    else if (local == "diagonal") edge = &b.diagonal, color = &b.diagonal_color;
     if (edge != nullptr) {
       *edge = BorderEdge{};
       *color = ColorRef{};
@@ -282,6 +296,9 @@ class LookReader {
             colors.right = b.right_color;
             colors.top = b.top_color;
             colors.bottom = b.bottom_color;
+            if (b.down) look.diagonal_down = b.diagonal;
+            if (b.up) look.diagonal_up = b.diagonal;
+            colors.diagonal = b.diagonal_color;
           }
         }
       }

@@ -402,7 +402,8 @@ class SheetParser {
   // Matches the end of the current row and the start of the next at p:
   //   </row> <row r="8" spans="1:10" ...>
   // with a row number of one to nine digits above 0 (or none: the row after
-  // the last), and no hidden or ht attribute (those rows go the long way).
+  // the last), and no hidden, ht or customFormat attribute (those rows go
+  // the long way).
   // Sets row (0-based) and returns the end of the start tag, or nullptr.
   const char* plain_row_change(const char* p, const char* end, uint32_t& row) const {
     p = skip_spaces(p, end);
@@ -440,7 +441,10 @@ class SheetParser {
       p = skip_attribute(p, end);
       if (p == nullptr) return nullptr;
       const std::string_view attribute(name, static_cast<size_t>(p - name));
-      if (attribute.starts_with("hidden=") || attribute.starts_with("ht=")) return nullptr;
+      if (attribute.starts_with("hidden=") || attribute.starts_with("ht=") ||
+          attribute.starts_with("customFormat=")) {
+        return nullptr;
+      }
     }
   }
 
@@ -505,8 +509,10 @@ class SheetParser {
   ReadResult<void> on_empty(std::string_view name, std::string_view attributes) {
     if (name.size() == 1) {
       if (name[0] == 'c') {
-        // An empty cell element holds no value but still takes its column.
+        // An empty cell element holds no value but still takes its column,
+        // and its style when it has one (a fill or border over no value).
         LUMACEL_TRY(read_cell_attributes(attributes));
+        if (cell_style_ != 0) writer_.push_blank(current_row_, column_, cell_style_);
         ++column_;
       } else if (name[0] == 'f') {
         in_formula_ = true;
@@ -559,6 +565,8 @@ class SheetParser {
     uint32_t row = next_row_;
     bool hidden = false;
     std::optional<uint16_t> height;
+    uint16_t style = 0;
+    bool formatted = false;  // the row's style applies to its empty cells
     xml::AttributeReader attrs(raw);
     std::string_view name, value;
     while (attrs.next(name, value)) {
@@ -574,11 +582,17 @@ class SheetParser {
         // font or wrapped text; the application opens the row at it either way.
         const auto points = parse_width(value);
         height = points ? row_twips(*points) : std::nullopt;
+      } else if (name == "s") {
+        const auto index = parse_count_fast(value);
+        style = index && *index <= 65535 ? static_cast<uint16_t>(*index) : 0;
+      } else if (name == "customFormat") {
+        formatted = is_true_flag(value);
       }
     }
     if (attrs.failed()) return fail(attribute_error());
     if (hidden) writer_.push_hidden_row(row);
     if (height) writer_.push_row_height(row, *height);
+    if (formatted && style != 0) writer_.push_row_style(row, style);
     set_current_row(row);
     // A row element after row 4,294,967,295 has nowhere to go; it wraps as the
     // unsigned count does and the store refuses it as out of order.
@@ -590,6 +604,7 @@ class SheetParser {
     uint32_t min = 0, max = 0;
     std::optional<float> width;
     bool hidden = false;
+    uint16_t style = 0;
     xml::AttributeReader attrs(raw);
     std::string_view name, value;
     while (attrs.next(name, value)) {
@@ -601,11 +616,15 @@ class SheetParser {
         width = parse_width(value);
       } else if (name == "hidden") {
         hidden = is_true_flag(value);
+      } else if (name == "style") {
+        const auto index = parse_count(value);
+        style = index && *index <= 65535 ? static_cast<uint16_t>(*index) : 0;
       }
     }
     if (attrs.failed()) return fail(attribute_error());
     if (min != 0 && max <= 16384 && max >= min) {
       writer_.add_column_info(min - 1, max - 1, hidden, width.has_value(), width.value_or(0.0f));
+      writer_.add_column_style(min - 1, max - 1, style);
     }
     return {};
   }

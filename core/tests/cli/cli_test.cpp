@@ -341,14 +341,18 @@ Reference reference_text(const std::string& path) {
   if (document.shared_strings() && document.sheet_state(sheet)->read_store()->max_shared_index()) {
     if (!document.shared_strings()->pool().wait_all()) reference.exit_code = 1;
   }
-  if (static_cast<uint64_t>(status.rows) * status.cols > 2'000'000) {
+  // The values' extent: cat writes the cells with values, not the formatted
+  // empty ones beyond them.
+  const uint32_t rows = status.value_rows;
+  const uint32_t cols = status.value_cols;
+  if (static_cast<uint64_t>(rows) * cols > 2'000'000) {
     reference.too_large = true;
     return reference;
   }
-  for (uint32_t r = 0; r < status.rows; ++r) {
-    const std::vector<uint8_t> window = document.read_window(sheet, r, r + 1, 0, status.cols);
+  for (uint32_t r = 0; r < rows; ++r) {
+    const std::vector<uint8_t> window = document.read_window(sheet, r, r + 1, 0, cols);
     size_t pos = 0;
-    for (uint32_t c = 0; c < status.cols; ++c) {
+    for (uint32_t c = 0; c < cols; ++c) {
       const uint32_t length = window[pos + 1] | window[pos + 2] << 8 | window[pos + 3] << 16 |
                               static_cast<uint32_t>(window[pos + 4]) << 24;
       if (c != 0) reference.text += '\t';

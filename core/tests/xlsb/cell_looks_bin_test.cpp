@@ -34,10 +34,11 @@ std::string fill(uint32_t pattern, const std::string& fore) {
 
 std::string edge(uint8_t style, const std::string& colour) { return w::u8(style) + w::u8(0) + colour; }
 
-// Top, bottom, left, right, diagonal.
+// Flags (bit 0 diagonal down, bit 1 up), top, bottom, left, right, diagonal.
 std::string border(const std::string& top, const std::string& bottom, const std::string& left,
-                   const std::string& right) {
-  return w::record(46, w::u8(0) + top + bottom + left + right + edge(0, color(0, 0)));
+                   const std::string& right, uint8_t flags = 0,
+                   const std::string& diagonal = edge(0, color(0, 0))) {
+  return w::record(46, w::u8(flags) + top + bottom + left + right + diagonal);
 }
 
 std::string xf(uint16_t font_id, uint16_t fill_id, uint16_t border_id, uint8_t indent,
@@ -65,7 +66,9 @@ TEST(CellLooksBin, FontsFillsBordersAndAlignmentsPerCellFormat) {
       fill(1, color(1, 13)) +                                    // indexed yellow
       border(none, none, none, none) +
       border(edge(1, color(0, 0)), edge(5, color(2, 0, 0, 0xFF0000)), edge(6, color(3, 4)),
-             edge(99, color(0, 0))) +
+             edge(99, color(0, 0)), 0, edge(2, color(0, 0))) +
+      border(none, none, none, none, 0x01, edge(1, color(2, 0, 0, 0x00FF00))) +
+      border(none, none, none, none, 0x03, edge(6, color(0, 0))) +
       w::record(47, w::u16(0xFFFF) + std::string(14, '\0')) +  // a cell style's format
       w::record(617, w::u32(5)) +
       xf(0, 0, 0, 0, 2 << 3) +
@@ -73,9 +76,10 @@ TEST(CellLooksBin, FontsFillsBordersAndAlignmentsPerCellFormat) {
       xf(2, 3, 1, 2, 1 | (0 << 3)) +
       xf(9, 9, 9, 0, 7 | (4 << 3)) +
       xf(0, 0, 0, 0, 3 | (2 << 3)) +
+      xf(0, 0, 2, 0, 2 << 3) + xf(0, 0, 3, 0, 2 << 3) +
       w::record(618, "") + xf(1, 1, 1, 1, 0);  // after the end: not read
   const auto looks = looks_of(part);
-  ASSERT_EQ(looks.size(), 5u);
+  ASSERT_EQ(looks.size(), 7u);
   EXPECT_TRUE(looks[0].plain());
 
   const CellLook& title = looks[1];
@@ -106,6 +110,12 @@ TEST(CellLooksBin, FontsFillsBordersAndAlignmentsPerCellFormat) {
   EXPECT_FALSE(looks[3].bold) << "a font past the fonts";
   EXPECT_FALSE(looks[3].fill.has_value());
   EXPECT_EQ(looks[4].horizontal, HorizontalAlign::Right);
+
+  EXPECT_EQ(boxed.diagonal_down, BorderEdge{}) << "a diagonal style without a direction";
+  EXPECT_EQ(looks[5].diagonal_down, (BorderEdge{BorderStyle::Thin, 0x00FF00u}));
+  EXPECT_EQ(looks[5].diagonal_up, BorderEdge{});
+  EXPECT_EQ(looks[6].diagonal_down, (BorderEdge{BorderStyle::Double, std::nullopt}));
+  EXPECT_EQ(looks[6].diagonal_up, (BorderEdge{BorderStyle::Double, std::nullopt}));
 }
 
 TEST(CellLooksBin, TheWorkbookPaletteRecoloursIndexedColours) {

@@ -280,5 +280,47 @@ TEST(ReadSheetBin, OutOfOrderRowsEndTheLoadThroughTheStore) {
   EXPECT_EQ(load_error(records), "parse: rows out of order");
 }
 
+// A blank cell record with a style is a formatted blank (drawn, part of the
+// extent, never a value); one without a style is nothing at all.
+TEST(ReadSheetBin, BlankCellsWithAStyleBecomeFormattedBlanks) {
+  const std::string records = w::row(0) + w::cell(w::kNumber, 0, 0, w::f64(1)) +
+                              w::cell(w::kBlank, 1, 4, "") + w::cell(w::kBlank, 2, 4, "") +
+                              w::cell(w::kBlank, 3, 0, "") + w::row(2) +
+                              w::cell(w::kBlank, 5, 6, "");
+  const auto sheet = load_records(records);
+  ASSERT_EQ(sheet.error, "");
+  const auto store = sheet.state->read_store();
+  EXPECT_EQ(store->cells(), 1u);
+  EXPECT_EQ(store->get_cell(0, 1).cell_tag(), CellTag::Empty);
+  const std::vector<BlankRun> expected = {{0, 1, 2, 4}, {2, 5, 5, 6}};
+  EXPECT_EQ(std::vector<BlankRun>(store->blanks().runs().begin(), store->blanks().runs().end()),
+            expected);
+  EXPECT_EQ(store->used_rows(), 3u);
+  EXPECT_EQ(store->used_cols(), 6u);
+  EXPECT_EQ(store->rows(), 1u);
+}
+
+// A row header whose format applies (the ghost-dirty flag) formats the whole
+// row; a column record's format index formats its columns.
+TEST(ReadSheetBin, RowAndColumnFormatsBecomeWholeRowAndColumnStyles) {
+  const std::string records =
+      w::record(w::kColumnInfo, w::u32(2) + w::u32(4) + w::u32(2560) + w::u32(7) + w::u16(0)) +
+      w::record(w::kRow, w::u32(0) + w::u32(5) + w::u16(300) + w::u8(0) + w::u8(0x40) + w::u8(0) +
+                             w::u32(0)) +
+      w::cell(w::kNumber, 0, 0, w::f64(1)) +
+      w::record(w::kRow, w::u32(1) + w::u32(6) + w::u16(300) + w::u8(0) + w::u8(0) + w::u8(0) +
+                             w::u32(0)) +
+      w::cell(w::kNumber, 0, 0, w::f64(2));
+  const auto sheet = load_records(records);
+  ASSERT_EQ(sheet.error, "");
+  const auto store = sheet.state->read_store();
+  EXPECT_EQ(store->blanks().row_style(0), std::optional<uint16_t>(5));
+  EXPECT_EQ(store->blanks().row_style(1), std::nullopt) << "a style without the flag";
+  EXPECT_EQ(store->blanks().column_style(1), 0);
+  EXPECT_EQ(store->blanks().column_style(2), 7);
+  EXPECT_EQ(store->blanks().column_style(4), 7);
+  EXPECT_EQ(store->used_cols(), 1u);
+}
+
 }  // namespace
 }  // namespace lumacel

@@ -75,6 +75,10 @@ TEST(CellLooks, BorderEdgesWithTheirStylesAndColours) {
   EXPECT_EQ(looks[2].top.style, BorderStyle::None) << "an unknown style draws nothing";
   EXPECT_EQ(looks[2].bottom, (BorderEdge{BorderStyle::Hair, 0xFF0000u})) << "indexed 10 is red";
   EXPECT_EQ(looks[3].left, BorderEdge{}) << "the diagonal's colour stays with it";
+  EXPECT_EQ(looks[3].diagonal_up, (BorderEdge{BorderStyle::Thin, 0x00FF00u}));
+  EXPECT_EQ(looks[3].diagonal_down, BorderEdge{}) << "only the direction the flags name";
+  EXPECT_EQ(looks[1].diagonal_down, BorderEdge{}) << "a diagonal style without a direction";
+  EXPECT_EQ(looks[1].diagonal_up, BorderEdge{});
   EXPECT_EQ(looks[3].bottom.style, BorderStyle::MediumDashDot);
   EXPECT_TRUE(looks[4].plain()) << "a border the part does not hold";
 }

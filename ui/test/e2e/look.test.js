@@ -356,6 +356,82 @@ test('fonts, fills, alignment and hidden gridlines come from the workbook', { sk
   }
 });
 
+test('fills over empty cells show, and such cells make the sheet\'s extent', { skip }, async () => {
+  const { darkColor } = await import('../../src/cell-looks.js');
+  const file = join(dir.dir, 'Shaded blanks.xlsx');
+  const s = (value, style) => ({ value, style });
+  const yellow = s(null, 7);
+  writeXlsx(
+    file,
+    [
+      {
+        name: 'Shaded',
+        cols: [{ min: 1, max: 6, width: 12.7109375 }, { min: 7, max: 7, width: 12.7109375, style: 3 }],
+        // Row 4 is formatted as a whole, yellow wherever it has no cell of its own.
+        rowStyles: { 3: 7 },
+        rows: [
+          ['head', 'b1'],
+          ['a2', yellow, yellow, null, s(null, 2)],
+          ['a3'],
+          ['a4'],
+          [null, null, null, null, null, yellow],
+        ],
+      },
+    ],
+    { styles: STYLED },
+  );
+  const r = await openReader({ file });
+  const { page } = r;
+  try {
+    await shown(page);
+    const status = (await page.evaluate(() => window.__lumacelTest.state())).status;
+    assert.equal(status.rows, 5, 'the formatted blank in F5 ends the sheet');
+    assert.equal(status.cols, 6, 'a formatted row or column does not widen the sheet');
+    assert.equal(status.cells, 5);
+    // Ctrl+End goes to that last formatted cell, as in the spreadsheet application.
+    await page.locator('#grid').press('Control+End');
+    await waitFor(page, () => {
+      const a = window.__lumacelTest.state().active;
+      return a?.r === 4 && a?.c === 5;
+    });
+    const f = await frame(page);
+    const box = (row, col) => cellBox(f, row, col);
+    const fillAt = (row, col) => pixel(page, box(row, col).x + 3, box(row, col).y + 3);
+    await waitFor(
+      page,
+      ([x, y]) => {
+        const d = document.getElementById('grid').getContext('2d').getImageData(x, y, 1, 1).data;
+        return d[0] === 0xff && d[1] === 0xff && d[2] === 0x00;
+      },
+      [box(1, 1).x + 3, box(1, 1).y + 3],
+    );
+    for (const theme of ['light', 'dark']) {
+      if (theme === 'dark') await toggleTheme(page, 'dark');
+      const at = ` (${theme})`;
+      const back = theme === 'dark' ? '#0a0a0a' : '#ffffff';
+      const yellowHere =
+        theme === 'dark' ? `#${darkColor('#ffff00').map((v) => v.toString(16).padStart(2, '0')).join('')}` : '#ffff00';
+      assert.ok(near(await fillAt(1, 1), yellowHere), `B2 filled${at}`);
+      assert.ok(near(await fillAt(1, 2), yellowHere), `C2 filled${at}`);
+      // The grid line between two filled cells is hidden, as the fill covers it.
+      assert.ok(near(await pixel(page, box(1, 2).x - 1, box(1, 2).y + 12), yellowHere), `no line inside the fill${at}`);
+      assert.equal(await fillAt(1, 3), back, `D2 has no style${at}`);
+      assert.equal(await fillAt(1, 4), back, `E2's style has a font but no fill${at}`);
+      assert.equal(await fillAt(2, 1), back, `B3 unformatted${at}`);
+      assert.ok(near(await fillAt(3, 3), yellowHere), `D4 in the formatted row${at}`);
+      assert.equal(await fillAt(2, 5), back, `F3 unformatted${at}`);
+    }
+    // To every query the shaded cells are empty: a selection over them counts one value.
+    await page.locator('#grid').press('Control+Home');
+    await page.locator('#grid').press('ArrowDown');
+    await page.locator('#grid').press('Shift+End');
+    await waitFor(page, () => /Count 1$/.test(document.querySelector('#stats .stat:not(.hint-text)')?.textContent ?? ''));
+    assert.deepEqual(r.errors, []);
+  } finally {
+    await r.close();
+  }
+});
+
 test('merged ranges are drawn and selected as one cell', { skip }, async () => {
   const file = join(dir.dir, 'Merged.xlsx');
   const s = (value, style) => ({ value, style });
@@ -544,19 +620,21 @@ const BORDERED =
   '<fonts count="1"><font><sz val="11"/><name val="Calibri"/></font></fonts>' +
   '<fills count="2"><fill><patternFill patternType="none"/></fill>' +
   '<fill><patternFill patternType="gray125"/></fill></fills>' +
-  '<borders count="5"><border/>' +
+  '<borders count="6"><border/>' +
   '<border><left style="thin"><color indexed="64"/></left><right style="thin"><color indexed="64"/></right>' +
   '<top style="thin"><color indexed="64"/></top><bottom style="thin"><color indexed="64"/></bottom></border>' +
   '<border><bottom style="thick"><color rgb="FFFF0000"/></bottom></border>' +
   '<border><top style="double"><color rgb="FF0000FF"/></top></border>' +
   '<border><left style="dashed"><color rgb="FF00B050"/></left></border>' +
+  '<border diagonalDown="1"><diagonal style="medium"><color rgb="FFFF0000"/></diagonal></border>' +
   '</borders>' +
   '<cellStyleXfs count="1"><xf numFmtId="0" fontId="0" fillId="0" borderId="0"/></cellStyleXfs>' +
-  '<cellXfs count="5"><xf numFmtId="0" fontId="0" fillId="0" borderId="0" xfId="0"/>' +
+  '<cellXfs count="6"><xf numFmtId="0" fontId="0" fillId="0" borderId="0" xfId="0"/>' +
   '<xf numFmtId="0" fontId="0" fillId="0" borderId="1" xfId="0" applyBorder="1"/>' +
   '<xf numFmtId="0" fontId="0" fillId="0" borderId="2" xfId="0" applyBorder="1"/>' +
   '<xf numFmtId="0" fontId="0" fillId="0" borderId="3" xfId="0" applyBorder="1"/>' +
   '<xf numFmtId="0" fontId="0" fillId="0" borderId="4" xfId="0" applyBorder="1"/>' +
+  '<xf numFmtId="0" fontId="0" fillId="0" borderId="5" xfId="0" applyBorder="1"/>' +
   '</cellXfs></styleSheet>';
 
 test('borders from the file: thin, thick, double and dashed edges in their colours', { skip }, async () => {
@@ -575,7 +653,7 @@ test('borders from the file: thin, thick, double and dashed edges in their colou
           ['a2', 'b2', 'c2', 'd2'],
           ['a3', s('boxed', 1), 'c3', s('dashed', 4)],
           ['a4', s('thick', 2), 'c4', 'd4'],
-          ['a5', 'b5', 'c5', 'd5'],
+          ['a5', 'b5', 'c5', s(null, 5)],
           ['a6', s('double', 3), 'c6', 'd6'],
           ['a7', 'b7', 'c7', 'd7'],
         ],
@@ -593,15 +671,22 @@ test('borders from the file: thin, thick, double and dashed edges in their colou
     const box = (row, col) => cellBox(f, row, col);
     // Under the frozen row B3 (rather than B2, whose top is the frozen row's line).
     const b2 = box(2, 1);
-    // The looks arrive after the first status: wait for B3's top edge.
-    await waitFor(
-      page,
-      ([x, y]) => {
-        const d = document.getElementById('grid').getContext('2d').getImageData(x, y, 1, 1).data;
-        return d[0] < 40 && d[1] < 40 && d[2] < 40;
-      },
-      [Math.floor(b2.x + b2.w / 2), Math.floor(b2.y - 1)],
-    );
+    const edgePixel = [Math.floor(b2.x + b2.w / 2), Math.floor(b2.y - 1)];
+    const inkedAt = ([x, y]) => {
+      const d = document.getElementById('grid').getContext('2d').getImageData(x, y, 1, 1).data;
+      return d[0] < 40 && d[1] < 40 && d[2] < 40;
+    };
+    // Borders off (the default): once the looks are in and painted, no edge of the file shows.
+    await waitFor(page, () => window.__lumacelTest.state().looks);
+    const painted = await page.evaluate(() => window.__lumacelTest.state().paintCount);
+    await page.locator('#grid').press('ArrowLeft'); // a paint after the looks arrived
+    await waitFor(page, (n) => window.__lumacelTest.state().paintCount > n, painted);
+    assert.equal(await page.evaluate(() => window.__lumacelTest.state().borders), false);
+    assert.equal(await pixel(page, b2.x + b2.w / 2, b2.y - 1), '#ffffff', 'no border while the button is off');
+    assert.equal(await pixel(page, b2.x + b2.w - 1, b2.y + b2.h / 2), '#ffffff', 'no right edge while off');
+    // The Borders button (Ctrl+Shift+B) shows them.
+    await page.locator('#grid').press('Control+Shift+B');
+    await waitFor(page, inkedAt, edgePixel);
     await page.screenshot({ path: '/tmp/lm/borders-light.png' });
     for (const theme of ['light', 'dark']) {
       if (theme === 'dark') {
@@ -642,6 +727,13 @@ test('borders from the file: thin, thick, double and dashed edges in their colou
       const dashes = await pixelsWhere(page, [d2.x - 1, d2.y, d2.x, d2.y + d2.h],
         new Function('c', `return ${JSON.stringify(rgbOf(green))}.every((v, i) => Math.abs(v - c[i]) < 40);`));
       assert.ok(dashes >= 8 && dashes <= d2.h - 4, `dashed: ${dashes} of ${d2.h}${at}`);
+      // A red diagonal from D5's top-left corner down to its bottom-right, on an empty cell.
+      const d5 = box(4, 3);
+      const reddish = new Function('c', `return ${JSON.stringify(rgbOf(expect('#ff0000')))}.every((v, i) => Math.abs(v - c[i]) < 60);`);
+      const onLine = await pixelsWhere(page, [d5.x + d5.w / 2 - 3, d5.y + d5.h / 2 - 3, d5.x + d5.w / 2 + 3, d5.y + d5.h / 2 + 3], reddish);
+      assert.ok(onLine >= 3, `diagonal through the middle: ${onLine}${at}`);
+      const offLine = await pixelsWhere(page, [d5.x + d5.w - 12, d5.y + 2, d5.x + d5.w - 2, d5.y + 8], reddish);
+      assert.equal(offLine, 0, `nothing in the top-right corner${at}`);
     }
     assert.deepEqual(r.errors, []);
   } finally {

@@ -1,7 +1,8 @@
 // Writes small and large .xlsx fixtures. A sheet is {name, rows} where rows is an array of
 // arrays or {count, row(i)} for generated sheets; a cell is a number, a string, a boolean,
 // {error: '#DIV/0!'} or null, or {value, style} for any of those with a cell format
-// index. `cols` sets file widths: [{min, max, width}] (1-based); `heights` gives rows their
+// index. `cols` sets file widths: [{min, max, width, style?}] (1-based, style formats the
+// whole columns); `rowStyles` formats whole rows ({0-based row: style}); `heights` gives rows their
 // own height ({0-based row: points}) and `defaultRowHeight` the sheet's default; `gridlines: false`
 // saves the sheet without gridlines; `merges: ['A1:C1']` merges ranges. The workbook option `styles` replaces the style part.
 import { writeFileSync } from 'node:fs';
@@ -64,14 +65,17 @@ function sheetXml(sheet, strings) {
       cells += cellXml(row[c], `${columnName(c)}${i + 1}`, strings);
     const ht = sheet.heights?.[i];
     const height = ht === undefined ? '' : ` ht="${ht}" customHeight="1"`;
-    text += `<row r="${i + 1}"${height}>${cells}</row>`;
+    const rowStyle = sheet.rowStyles?.[i];
+    const formatted = rowStyle === undefined ? '' : ` s="${rowStyle}" customFormat="1"`;
+    text += `<row r="${i + 1}"${height}${formatted}>${cells}</row>`;
     if (text.length > 1 << 20) {
       chunks.push(Buffer.from(text, 'utf8'));
       text = '';
     }
   }
   chunks.push(Buffer.from(text, 'utf8'));
-  const col = (c) => `<col min="${c.min}" max="${c.max}" width="${c.width}" customWidth="1"/>`;
+  const col = (c) =>
+    `<col min="${c.min}" max="${c.max}" width="${c.width}" customWidth="1"${c.style ? ` style="${c.style}"` : ''}/>`;
   const cols = sheet.cols?.length ? `<cols>${sheet.cols.map(col).join('')}</cols>` : '';
   const dimension = `<dimension ref="A1:${columnName(width - 1)}${Math.max(1, count)}"/>`;
   const views =

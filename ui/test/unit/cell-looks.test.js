@@ -68,6 +68,7 @@ test('border edges: only known styles, their strokes, and colours in the theme',
         right: { style: 'thick', color: '#ff0000' },
         top: { style: 'double', color: '#000000' },
         bottom: { style: 'sideways' },
+        diagonalDown: { style: 'medium', color: '#0000ff' },
       },
     },
     { borders: { bottom: { style: 'bogus' } } },
@@ -78,6 +79,8 @@ test('border edges: only known styles, their strokes, and colours in the theme',
   assert.equal(light.borders.top.double, true);
   assert.equal(light.borders.bottom, undefined, 'an unknown style draws nothing');
   assert.equal(nothing.borders, null);
+  assert.deepEqual(light.borders.diagonalDown, { width: 2, dash: [], color: 'rgb(0, 0, 255)' }, 'a diagonal');
+  assert.equal(light.borders.diagonalUp, undefined);
   const [dark] = prepareLooks(raw, 'x', true);
   assert.equal(dark.borders.top.color, themedColor('#000000', true), 'black lines turn light');
   assert.equal(dark.borders.left.color, null);
