@@ -38,6 +38,12 @@ class SheetBuilder {
     if (!std::is_sorted(layout_.rows.begin(), layout_.rows.end(), by_row)) {
       std::stable_sort(layout_.rows.begin(), layout_.rows.end(), by_row);
     }
+    auto reading_order = [](const BlankRun& a, const BlankRun& b) {
+      return a.row != b.row ? a.row < b.row : a.first < b.first;
+    };
+    if (!std::is_sorted(layout_.blanks.begin(), layout_.blanks.end(), reading_order)) {
+      std::stable_sort(layout_.blanks.begin(), layout_.blanks.end(), reading_order);
+    }
     CellRange range(globals_.shared_strings, std::move(own_), std::move(cells_));
     range.set_layout(std::move(layout_));
     return range;
@@ -46,6 +52,17 @@ class SheetBuilder {
  private:
   void add_number(uint16_t row, uint16_t col, uint16_t xf, double value) {
     cells_.push_back(RangeCell::number(row, col, xf, value));
+  }
+  // A cell with a format and no value; neighbours of one XF make one run.
+  void add_blank(uint16_t row, uint16_t col, uint16_t xf) {
+    if (!layout_.blanks.empty()) {
+      BlankRun& back = layout_.blanks.back();
+      if (back.row == row && back.style == xf && back.last + 1 == col) {
+        back.last = col;
+        return;
+      }
+    }
+    layout_.blanks.push_back(BlankRun{row, col, col, xf});
   }
   void add_text(uint16_t row, uint16_t col, uint16_t xf, std::string text) {
     cells_.push_back(
@@ -82,12 +99,18 @@ void SheetBuilder::on_layout_record(const BiffRecord& rec) {
     case record::kRow:
       // Row, first and last column, height in twips, two spare words, then
       // flags: the row is hidden when 0x20 is set.
-      // A row of the default height that is not hidden says nothing; most
-      // rows are such, and the default comes before them.
+      // With flag 0x80 the row is formatted as a whole, by the XF in bits
+      // 16-27. A row of the default height that is neither hidden nor
+      // formatted says nothing; most rows are such, and the default comes
+      // before them.
       if (d.size() >= 16) {
+        const uint32_t flags = load_u32(d, 12);
         const RowFormat row{load_u16(d, 0), static_cast<uint16_t>(load_u16(d, 6) & 0x7FFF),
-                            (load_u32(d, 12) & 0x20) != 0};
-        if (row.hidden || row.twips != layout_.default_row_twips) layout_.rows.push_back(row);
+                            (flags & 0x20) != 0,
+                            static_cast<uint16_t>((flags & 0x80) != 0 ? (flags >> 16) & 0x0FFF : 0)};
+        if (row.hidden || row.xf != 0 || row.twips != layout_.default_row_twips) {
+          layout_.rows.push_back(row);
+        }
       }
       return;
     case record::kDefaultRowHeight:
@@ -103,8 +126,8 @@ void SheetBuilder::on_layout_record(const BiffRecord& rec) {
       if (d.size() >= 10) {
         const uint16_t first = load_u16(d, 0), last = load_u16(d, 2);
         if (first <= last) {
-          layout_.columns.push_back(
-              ColumnFormat{first, last, load_u16(d, 4), (load_u16(d, 8) & 0x01) != 0});
+          layout_.columns.push_back(ColumnFormat{first, last, load_u16(d, 4),
+                                                 (load_u16(d, 8) & 0x01) != 0, load_u16(d, 6)});
         }
       }
       return;
@@ -299,7 +322,20 @@ void SheetBuilder::on_record(const BiffRecord& rec, RecordCursor& cursor) {
     case record::kFormula4:
       on_formula(d, 6, row, col, xf);
       break;
-    default:  // BLANK, MULBLANK: formatting without a value
+    case record::kBlank:
+      add_blank(row, col, xf);
+      break;
+    case record::kMulBlank: {
+      // Row, first column, an XF per column, then the last column.
+      const size_t count = (d.size() - 6) / 2;
+      for (size_t i = 0; i < count; ++i) {
+        const uint32_t c = uint32_t{col} + static_cast<uint32_t>(i);
+        if (c > 0xFFFF) break;
+        add_blank(row, static_cast<uint16_t>(c), load_u16(d, 4 + i * 2));
+      }
+      break;
+    }
+    default:
       break;
   }
 }

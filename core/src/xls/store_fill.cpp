@@ -45,12 +45,14 @@ void push_sheet_layout(const SheetLayout& layout, SheetWriter& writer) {
   if (!layout.gridlines) writer.hide_gridlines();
   for (const ColumnFormat& c : layout.columns) {
     writer.add_column_info(c.first, c.last, c.hidden, true, static_cast<float>(c.width / 256.0));
+    writer.add_column_style(c.first, c.last, c.xf);
   }
   for (const MergeRange& merge : layout.merges) writer.add_merge(merge);
 }
 
 void push_row_format(const RowFormat& format, SheetWriter& writer) {
   if (format.hidden) writer.push_hidden_row(format.row);
+  if (format.xf != 0) writer.push_row_style(format.row, format.xf);
   if (format.twips > 0) writer.push_row_height(format.row, std::min(format.twips, MAX_ROW_TWIPS));
 }
 
@@ -60,13 +62,19 @@ FillEnd write_range(const CellRange& range, SheetWriter& writer,
                     const std::atomic<bool>& cancelled) {
   const SheetLayout& layout = range.layout();
   push_sheet_layout(layout, writer);
-  // Row formats go in row order among the cells' rows, rows without cells
-  // (a tall empty row, a hidden one) included.
+  // Row formats and formatted blanks go in row order among the cells' rows,
+  // rows without cells (a tall empty row, a hidden one) included.
   const std::vector<RowFormat>& formats = layout.rows;
+  const std::vector<BlankRun>& blanks = layout.blanks;
   size_t next_format = 0;
+  size_t next_blank = 0;
   auto formats_through = [&](uint32_t last) {
     for (; next_format < formats.size() && formats[next_format].row <= last; ++next_format) {
       push_row_format(formats[next_format], writer);
+    }
+    for (; next_blank < blanks.size() && blanks[next_blank].row <= last; ++next_blank) {
+      const BlankRun& run = blanks[next_blank];
+      for (uint32_t c = run.first; c <= run.last; ++c) writer.push_blank(run.row, c, run.style);
     }
   };
   bool any = false;

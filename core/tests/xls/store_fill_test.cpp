@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <optional>
 #include <vector>
 
 #include "store/sheet_state.h"
@@ -108,6 +109,39 @@ TEST(XlsStoreFill, TheSheetsLayoutReachesTheSheet) {
   EXPECT_EQ(columns.widths()[1].first, 4u);
   EXPECT_FLOAT_EQ(columns.widths()[1].width, 8.0f);
   EXPECT_EQ(columns.hidden(), (std::vector<uint32_t>{4}));
+}
+
+// Cells with a format and no value (BLANK, MULBLANK), rows formatted as a
+// whole (ROW flag 0x80 with its XF) and columns' XFs reach the sheet as
+// formatted blanks, in reading order whatever the file's order.
+TEST(XlsStoreFill, FormattedBlanksRowsAndColumns) {
+  const std::string cells =
+      biff_record(0x007D, le16(3) + le16(5) + le16(10 * 256) + le16(17) + le16(0) + le16(0)) +
+      biff_record(0x0208, le16(6) + le16(0) + le16(0) + le16(255) + le16(0) + le16(0) +
+                              le32(0x0100 | 0x80 | (18u << 16))) +
+      number_record(0, 0, 0, 1) +
+      biff_record(0x00BE, le16(2) + le16(1) + le16(20) + le16(20) + le16(21) + le16(3)) +
+      biff_record(0x0201, le16(0) + le16(1) + le16(20)) +
+      biff_record(0x0201, le16(0) + le16(2) + le16(20)) +
+      biff_record(0x00BE, le16(9) + le16(0) + le16(7));  // cut short: no XF
+  const auto workbook = open_stream(workbook_stream(xf_record(0), {BiffSheet{"S", cells}}));
+  auto range = workbook.worksheet_range_at(0);
+  ASSERT_TRUE(range);
+  EXPECT_EQ(sheet_cells(cells).size(), 1u) << "blanks are no cells of the range";
+
+  SheetState state;
+  SheetWriter writer(state);
+  const std::atomic<bool> cancelled{false};
+  ASSERT_EQ(xls::write_range(*range, writer, cancelled), xls::FillEnd::Complete);
+  writer.flush();
+  const auto access = state.read_store();
+  const StyledBlanks& blanks = access->blanks();
+  EXPECT_EQ(std::vector<BlankRun>(blanks.runs().begin(), blanks.runs().end()),
+            (std::vector<BlankRun>{{0, 1, 2, 20}, {2, 1, 2, 20}, {2, 3, 3, 21}}));
+  EXPECT_EQ(blanks.row_style(6), std::optional<uint16_t>(18));
+  EXPECT_EQ(blanks.row_style(5), std::nullopt);
+  EXPECT_EQ(blanks.column_style(4), 17);
+  EXPECT_EQ(blanks.column_style(6), 0);
 }
 
 TEST(XlsStoreFill, ASheetThatSaysNothingOfItsLayoutShowsGridlines) {

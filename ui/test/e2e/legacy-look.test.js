@@ -1,6 +1,6 @@
 // A legacy .xls workbook looks like itself, against `lumacel --serve`: a solid fill in a
-// colour the workbook's palette gives, bold text, and a sheet saved without gridlines,
-// probed on the canvas's pixels in both themes.
+// colour the workbook's palette gives, on a cell with a value and on one without, bold
+// text, and a sheet saved without gridlines, probed on the canvas's pixels in both themes.
 import assert from 'node:assert/strict';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
@@ -78,7 +78,7 @@ test('an .xls shows its palette fill, its bold text and no gridlines', { skip },
         gridlines: false,
         rows: [
           ['Region', 'Amount'],
-          ['North', { value: 1200, xf: 2 }],
+          ['North', { value: 1200, xf: 2 }, { value: null, xf: 2 }],
           [{ value: 'Bold words', xf: 1 }, null],
           ['Bold words', null],
         ],
@@ -122,6 +122,8 @@ test('an .xls shows its palette fill, its bold text and no gridlines', { skip },
       const dark = theme === 'dark';
       const fill = dark ? hex(darkColor('#3366cc')) : '#3366cc';
       assert.ok(near(await pixel(page, b2.x + 3, b2.y + 3), fill), `palette fill${at}`);
+      const c2 = box(1, 2);
+      assert.ok(near(await pixel(page, c2.x + 3, c2.y + 3), fill), `fill without a value${at}`);
       const back = dark ? '#0a0a0a' : '#ffffff';
       assert.equal(await pixel(page, box(1, 0).x + 3, box(1, 0).y + 3), back, `no fill${at}`);
       // The same words, bold in A3 and plain in A4: bold strokes carry more ink.

@@ -1,7 +1,7 @@
 // Writes small legacy .xls fixtures: an Excel 97 workbook stream (fonts, cell formats, an
 // optional palette, one sheet of numbers and texts) in a compound file of 512-byte sectors.
 // A sheet is {name, rows, gridlines}; a cell is a number, a string, null, or {value, xf}
-// naming a cell format. `fonts` are {bold, color} (colour a palette index, 0x7FFF automatic);
+// naming a cell format ({value: null, xf} is a formatted cell without a value). `fonts` are {bold, color} (colour a palette index, 0x7FFF automatic);
 // `xfs` are {font, fill} (fill a palette index drawn as a solid fill); `palette` lists
 // colours "#rrggbb" for the palette's entries from 8 on.
 import { writeFileSync } from 'node:fs';
@@ -51,7 +51,9 @@ function sheetStream(sheet) {
     row.forEach((cell, c) => {
       if (cell === null || cell === undefined) return;
       const { value, xf: index = 0 } = typeof cell === 'object' ? cell : { value: cell };
-      if (typeof value === 'number') {
+      if (value === null || value === undefined) {
+        parts.push(record(0x0201, Buffer.concat([u16(r), u16(c), u16(index)])));
+      } else if (typeof value === 'number') {
         const n = Buffer.alloc(8);
         n.writeDoubleLE(value);
         parts.push(record(0x0203, Buffer.concat([u16(r), u16(c), u16(index), n])));
