@@ -59,6 +59,12 @@ void read_xf(const XfBytes& x, bool biff8, CellLook& look, LookColorRefs& colors
     set_edge(look.right, colors.right, (lines >> 4) & 0x0F, (lines >> 23) & 0x7F);
     set_edge(look.top, colors.top, (lines >> 8) & 0x0F, more & 0x7F);
     set_edge(look.bottom, colors.bottom, (lines >> 12) & 0x0F, (more >> 7) & 0x7F);
+    // Diagonals: bit 30 one from the top-left corner down, bit 31 one from
+    // the bottom-left corner up, both in one line style and colour.
+    BorderEdge diagonal;
+    set_edge(diagonal, colors.diagonal, (more >> 21) & 0x0F, (more >> 14) & 0x7F);
+    if ((lines & (1u << 30)) != 0) look.diagonal_down = diagonal;
+    if ((lines & (1u << 31)) != 0) look.diagonal_up = diagonal;
     pattern = (more >> 26) & 0x3F;
     fore = load_u16(x, 18) & 0x7F;
   } else {

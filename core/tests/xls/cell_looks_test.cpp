@@ -110,6 +110,21 @@ TEST(XlsCellLooks, FontsAlignmentFillsAndBordersOfExcel97) {
   EXPECT_EQ(looks[4].right.style, BorderStyle::None) << "a line style past the known ones";
 
   EXPECT_TRUE(looks[5].plain());
+
+  // Diagonals: down (bit 30), up (bit 31), both, in the diagonal's style and colour.
+  const std::string diagonals =
+      five_fonts() + xf8(0, 0x20, 0, 1u << 30, 10u << 14 | 2u << 21, 0) +
+      xf8(0, 0x20, 0, 1u << 31, 64u << 14 | 1u << 21, 0) +
+      xf8(0, 0x20, 0, 3u << 30, 12u << 14 | 6u << 21, 0) + xf8(0, 0x20, 0, 0, 1u << 21, 0);
+  const auto d = looks_of(diagonals);
+  ASSERT_EQ(d.size(), 4u);
+  EXPECT_EQ(d[0].diagonal_down, (BorderEdge{BorderStyle::Medium, 0xFF0000u}));
+  EXPECT_EQ(d[0].diagonal_up.style, BorderStyle::None);
+  EXPECT_EQ(d[1].diagonal_up, (BorderEdge{BorderStyle::Thin, std::nullopt}));
+  EXPECT_EQ(d[1].diagonal_down.style, BorderStyle::None);
+  EXPECT_EQ(d[2].diagonal_down, (BorderEdge{BorderStyle::Double, 0x0000FFu}));
+  EXPECT_EQ(d[2].diagonal_up, (BorderEdge{BorderStyle::Double, 0x0000FFu}));
+  EXPECT_TRUE(d[3].plain()) << "a diagonal style without a direction draws nothing";
 }
 
 TEST(XlsCellLooks, FontSizesAndFlagsAgainstTheDefaultFont) {
