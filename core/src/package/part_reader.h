@@ -20,6 +20,8 @@ namespace lumacel {
 // streamed ones (worksheets, shared strings).
 inline constexpr size_t kSmallPartBuffer = 8 * 1024;
 inline constexpr size_t kLargePartBuffer = 256 * 1024;
+// Buffers of kLargePartBuffer a worksheet part is inflated ahead into.
+inline constexpr size_t kReadAheadBuffers = 4;
 
 // An xml::Source over a ZIP entry. When counter is given, every read adds the
 // number of bytes it returned.

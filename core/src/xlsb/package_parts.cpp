@@ -1,7 +1,9 @@
 #include "xlsb/package_parts.h"
 
+#include <memory>
 #include <utility>
 
+#include "package/read_ahead_source.h"
 #include "xlsb/shared_strings_bin.h"
 #include "xlsb/sheet_bin.h"
 #include "xlsb/styles_bin.h"
@@ -39,7 +41,9 @@ ReadResult<void> read_sheet_binary(const WorkbookPackage& package, uint32_t shee
   if (sheet_index >= package.sheets.size()) return fail(ReadError::parse("no such sheet"));
   auto source = open_part(package.archive, package.sheets[sheet_index].part, &bytes_done);
   if (!source) return fail(std::move(source).error());
-  return read_sheet_bin(*source, writer, cancelled);
+  ReadAheadSource ahead(std::make_unique<EntrySource>(std::move(source).value()),
+                        kLargePartBuffer, kReadAheadBuffers);
+  return read_sheet_bin(ahead, writer, cancelled);
 }
 
 ReadResult<void> read_shared_strings_binary(EntrySource& source, SharedStringPool& pool) {

@@ -11,6 +11,7 @@
 #include "xlsx/cell_text.h"
 #include "xlsx/iso_date.h"
 #include "package/part_reader.h"
+#include "package/read_ahead_source.h"
 #include "package/text_rules.h"
 #include "xml/byte_scan.h"
 #include "xml/xml_tokenizer.h"
@@ -774,7 +775,9 @@ ReadResult<void> read_sheet_xml(const WorkbookPackage& package, uint32_t sheet_i
   const SheetEntry& sheet = package.sheets[sheet_index];
   auto source = open_part(package.archive, sheet.part, &bytes_done);
   if (!source) return fail(std::move(source).error());
-  xml::Tokenizer tokenizer(*source, kLargePartBuffer);
+  ReadAheadSource ahead(std::make_unique<EntrySource>(std::move(source).value()),
+                        kLargePartBuffer, kReadAheadBuffers);
+  xml::Tokenizer tokenizer(ahead, kLargePartBuffer);
   SheetParser parser(writer, cancelled, package.date1904);
   auto result = parser.run(tokenizer);
   if (counts != nullptr) *counts = parser.counts();
