@@ -4,6 +4,7 @@
 #include <optional>
 #include <span>
 
+#include "look/border_look.h"
 #include "look/font_look.h"
 #include "look/look_colors.h"
 #include "package/part_reader.h"
@@ -37,14 +38,6 @@ ColorRef read_color(std::span<const uint8_t> data, size_t at) {
     default: return ref;
   }
 }
-
-// A border's edges: line styles here, colours as the part names them.
-struct BorderLook {
-  BorderEdge left, right, top, bottom, diagonal;
-  ColorRef left_color, right_color, top_color, bottom_color, diagonal_color;
-  bool down = false;  // the diagonal runs from the top-left corner
-  bool up = false;    // the diagonal runs from the bottom-left corner
-};
 
 class LookReader {
  public:
@@ -152,20 +145,7 @@ class LookReader {
         colors.text = font_colors_[font];
       }
       if (fill < fills_.size()) colors.fill = fills_[fill];
-      if (border < borders_.size()) {
-        const BorderLook& b = borders_[border];
-        look.left = b.left;
-        look.right = b.right;
-        look.top = b.top;
-        look.bottom = b.bottom;
-        colors.left = b.left_color;
-        colors.right = b.right_color;
-        colors.top = b.top_color;
-        colors.bottom = b.bottom_color;
-        if (b.down) look.diagonal_down = b.diagonal;
-        if (b.up) look.diagonal_up = b.diagonal;
-        colors.diagonal = b.diagonal_color;
-      }
+      if (border < borders_.size()) apply_border(look, colors, borders_[border]);
       look.indent = data[11] > 250 ? 250 : data[11];
       const uint16_t align = load_u16(data, 12);
       static constexpr HorizontalAlign kHorizontal[] = {

@@ -6,6 +6,7 @@
 #include <utility>
 #include <string>
 
+#include "look/border_look.h"
 #include "look/font_look.h"
 #include "look/look_colors.h"
 #include "package/part_reader.h"
@@ -131,14 +132,6 @@ BorderStyle parse_border_style(std::string_view v) {
   }
   return BorderStyle::None;
 }
-
-// A border's edges: line styles here, colours as the part names them.
-struct BorderLook {
-  BorderEdge left, right, top, bottom, diagonal;
-  ColorRef left_color, right_color, top_color, bottom_color, diagonal_color;
-  bool down = false;  // the diagonal runs from the top-left corner
-  bool up = false;    // the diagonal runs from the bottom-left corner
-};
 
 // Streams the style part: fonts, fills and borders first, then one look per
 // cell format, then the workbook's palette, which the colours are resolved
@@ -287,18 +280,7 @@ class LookReader {
           if (auto n = parse_uint(value); n && *n < fills_.size()) colors.fill = fills_[*n];
         } else if (name == "borderId") {
           if (auto n = parse_uint(value); n && *n < borders_.size()) {
-            const BorderLook& b = borders_[*n];
-            look.left = b.left;
-            look.right = b.right;
-            look.top = b.top;
-            look.bottom = b.bottom;
-            colors.left = b.left_color;
-            colors.right = b.right_color;
-            colors.top = b.top_color;
-            colors.bottom = b.bottom_color;
-            if (b.down) look.diagonal_down = b.diagonal;
-            if (b.up) look.diagonal_up = b.diagonal;
-            colors.diagonal = b.diagonal_color;
+            apply_border(look, colors, borders_[*n]);
           }
         }
       }

@@ -5,6 +5,7 @@ import assert from 'node:assert/strict';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { frame, openReader, skipReason, tempDir, waitFor } from '../support/harness.mjs';
+import { inked, pixel } from '../support/canvas-probes.mjs';
 import { writeXls } from '../support/xls.mjs';
 
 const skip = skipReason;
@@ -19,45 +20,6 @@ after(() => dir?.cleanup());
 const GUTTER = 72;
 const HEADER = 26;
 const ROW = 24;
-
-/** Colour of one canvas pixel (CSS coordinates) as "#rrggbb". */
-const pixel = (page, x, y) =>
-  page.evaluate(
-    ([px, py]) => {
-      const canvas = document.getElementById('grid');
-      const scale = canvas.width / canvas.clientWidth;
-      const d = canvas
-        .getContext('2d')
-        .getImageData(Math.floor(px * scale), Math.floor(py * scale), 1, 1).data;
-      return `#${[d[0], d[1], d[2]].map((v) => v.toString(16).padStart(2, '0')).join('')}`;
-    },
-    [x, y],
-  );
-
-/** How many pixels of a rectangle (CSS coordinates) differ clearly from the sheet. */
-const inked = (page, x0, y0, x1, y1) =>
-  page.evaluate(
-    ([ax, ay, bx, by]) => {
-      const canvas = document.getElementById('grid');
-      const scale = canvas.width / canvas.clientWidth;
-      const g = canvas.getContext('2d');
-      const back = g.getImageData(canvas.width - 2, canvas.height - 2, 1, 1).data;
-      const d = g.getImageData(
-        Math.round(ax * scale),
-        Math.round(ay * scale),
-        Math.max(1, Math.round((bx - ax) * scale)),
-        Math.max(1, Math.round((by - ay) * scale)),
-      ).data;
-      let count = 0;
-      for (let i = 0; i < d.length; i += 4) {
-        const diff =
-          Math.abs(d[i] - back[0]) + Math.abs(d[i + 1] - back[1]) + Math.abs(d[i + 2] - back[2]);
-        if (diff > 90) count += 1;
-      }
-      return count;
-    },
-    [x0, y0, x1, y1],
-  );
 
 const hex = (rgb) => `#${rgb.map((v) => v.toString(16).padStart(2, '0')).join('')}`;
 const near = (a, b, by = 3) =>

@@ -5,6 +5,7 @@ import assert from 'node:assert/strict';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { frame, openReader, skipReason, tempDir, waitFor } from '../support/harness.mjs';
+import { inked, pixel } from '../support/canvas-probes.mjs';
 import { writeXlsx } from '../support/xlsx.mjs';
 
 const skip = skipReason;
@@ -27,45 +28,6 @@ const shown = (page) =>
     const f = t.frame();
     return t.state().status?.done && f?.cells.length > 0 && f.placeholders.length === 0 && f;
   });
-
-/**
- * Pixels in a canvas rectangle (CSS coordinates) that differ clearly from the sheet's
- * background: glyphs, lines or fills.
- */
-const inked = (page, x0, y0, x1, y1) =>
-  page.evaluate(
-    ([ax, ay, bx, by]) => {
-      const canvas = document.getElementById('grid');
-      const scale = canvas.width / canvas.clientWidth;
-      const g = canvas.getContext('2d');
-      const back = g.getImageData(canvas.width - 2, canvas.height - 2, 1, 1).data;
-      const w = Math.max(1, Math.round((bx - ax) * scale));
-      const h = Math.max(1, Math.round((by - ay) * scale));
-      const d = g.getImageData(Math.round(ax * scale), Math.round(ay * scale), w, h).data;
-      let count = 0;
-      for (let i = 0; i < d.length; i += 4) {
-        const diff =
-          Math.abs(d[i] - back[0]) + Math.abs(d[i + 1] - back[1]) + Math.abs(d[i + 2] - back[2]);
-        if (diff > 90) count += 1;
-      }
-      return count;
-    },
-    [x0, y0, x1, y1],
-  );
-
-/** Colour of one canvas pixel (CSS coordinates) as "#rrggbb". */
-const pixel = (page, x, y) =>
-  page.evaluate(
-    ([px, py]) => {
-      const canvas = document.getElementById('grid');
-      const scale = canvas.width / canvas.clientWidth;
-      const d = canvas
-        .getContext('2d')
-        .getImageData(Math.floor(px * scale), Math.floor(py * scale), 1, 1).data;
-      return `#${[d[0], d[1], d[2]].map((v) => v.toString(16).padStart(2, '0')).join('')}`;
-    },
-    [x, y],
-  );
 
 /** The cell's box in CSS pixels of the canvas, from a frame (top row frozen). */
 function cellBox(f, r, c) {
