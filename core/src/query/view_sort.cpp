@@ -200,13 +200,11 @@ class TextRanks {
     std::atomic<size_t> next_run{0};
     std::vector<TextArena> arenas(std::max(workers, 1u));
     run_workers(static_cast<unsigned>(arenas.size()), [&](unsigned worker) {
+      // The workers' readers share one reader's budget of unpacked pages:
+      // each walks its runs in index order and needs little more than a page.
       std::optional<SharedTextReader> own;
-      SharedTextReader* reader = shared_;
-      // The extra readers share one reader's budget of unpacked pages: each
-      // walks its runs in index order and needs little more than a page.
-      if (worker > 0 && shared_) {
-        reader = &own.emplace(shared_->sibling(SharedTextReader::kKeptBytes / arenas.size()));
-      }
+      if (shared_) own.emplace(shared_->sibling(SharedTextReader::kKeptBytes / arenas.size()));
+      SharedTextReader* reader = own ? &*own : nullptr;
       TextArena& arena = arenas[worker];
       std::string scratch;
       for (size_t run = next_run++; run < runs; run = next_run++) {
