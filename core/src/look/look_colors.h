@@ -4,6 +4,7 @@
 #pragma once
 
 #include <utility>
+#include <vector>
 
 #include "look/cell_look.h"
 #include "look/color.h"
@@ -30,6 +31,18 @@ inline void resolve_look_colors(CellLook& look, const LookColorRefs& refs,
     edge->color = edge->style == BorderStyle::None ? std::nullopt
                                                    : resolve_color(*ref, theme, palette);
   }
+}
+
+// The looks of a style part with their colours resolved: looks[i] takes
+// its colours from refs[i].
+inline std::vector<CellLook> resolve_looks(std::vector<CellLook> looks,
+                                           const std::vector<LookColorRefs>& refs,
+                                           const ThemePalette& theme,
+                                           const IndexedPalette& palette) {
+  for (size_t i = 0; i < looks.size() && i < refs.size(); ++i) {
+    resolve_look_colors(looks[i], refs[i], theme, palette);
+  }
+  return looks;
 }
 
 }  // namespace lumacel

@@ -70,10 +70,7 @@ class LookReader {
 
   // The looks, colours resolved against the theme and the palette read.
   std::vector<CellLook> take() {
-    for (size_t i = 0; i < looks_.size(); ++i) {
-      resolve_look_colors(looks_[i], colors_[i], theme_, palette_);
-    }
-    return std::move(looks_);
+    return resolve_looks(std::move(looks_), colors_, theme_, palette_);
   }
 
  private:
