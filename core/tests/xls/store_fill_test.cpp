@@ -14,6 +14,24 @@
 namespace lumacel::testing {
 namespace {
 
+// Puts sheet 0 of a workbook made of globals and one sheet of cells into
+// state through a sheet writer, flushed and finished.
+::testing::AssertionResult fill_sheet(const std::string& globals, const std::string& cells,
+                                      SheetState& state) {
+  const auto workbook = open_stream(workbook_stream(globals, {BiffSheet{"S", cells}}));
+  auto range = workbook.worksheet_range_at(0);
+  if (!range) return ::testing::AssertionFailure() << "the sheet's range cannot be read";
+  SheetWriter writer(state);
+  const std::atomic<bool> cancelled{false};
+  if (xls::write_range(*range, writer, cancelled) != xls::FillEnd::Complete) {
+    return ::testing::AssertionFailure() << "the fill did not complete";
+  }
+  writer.flush();
+  if (writer.error()) return ::testing::AssertionFailure() << "the writer failed";
+  writer.finish();
+  return ::testing::AssertionSuccess();
+}
+
 TEST(XlsStoreFill, EachValueKindBecomesItsStoredValue) {
   const std::string sst = biff_record(0x00FC, le32(1) + le32(1) + unicode_string_8("shared"));
   const std::string globals = sst + xf_record(0) + xf_record(14);
@@ -84,16 +102,8 @@ TEST(XlsStoreFill, TheSheetsLayoutReachesTheSheet) {
       biff_record(0x023E, le16(0x06B4 & ~0x0002) + std::string(16, '\0')) +          // no gridlines
       biff_record(0x023E, le16(0x06B6) + std::string(16, '\0')) +                    // a later window
       merged_cells({{0, 0, 0, 3}, {2, 4, 1, 2}, {3, 3, 3, 3}, {5, 4, 0, 1}, {1, 1, 1, 1}}, 9);
-  const auto workbook = open_stream(workbook_stream(xf_record(0), {BiffSheet{"S", cells}}));
-  auto range = workbook.worksheet_range_at(0);
-  ASSERT_TRUE(range);
-
   SheetState state;
-  SheetWriter writer(state);
-  const std::atomic<bool> cancelled{false};
-  ASSERT_EQ(xls::write_range(*range, writer, cancelled), xls::FillEnd::Complete);
-  writer.flush();
-  writer.finish();
+  ASSERT_TRUE(fill_sheet(xf_record(0), cells, state));
 
   EXPECT_EQ(state.merges(), (std::vector<MergeRange>{{0, 0, 0, 3}, {2, 1, 4, 2}}));
   EXPECT_EQ(state.default_row_twips.load(), 255);
@@ -124,16 +134,9 @@ TEST(XlsStoreFill, FormattedBlanksRowsAndColumns) {
       biff_record(0x0201, le16(0) + le16(1) + le16(20)) +
       biff_record(0x0201, le16(0) + le16(2) + le16(20)) +
       biff_record(0x00BE, le16(9) + le16(0) + le16(7));  // cut short: no XF
-  const auto workbook = open_stream(workbook_stream(xf_record(0), {BiffSheet{"S", cells}}));
-  auto range = workbook.worksheet_range_at(0);
-  ASSERT_TRUE(range);
   EXPECT_EQ(sheet_cells(cells).size(), 1u) << "blanks are no cells of the range";
-
   SheetState state;
-  SheetWriter writer(state);
-  const std::atomic<bool> cancelled{false};
-  ASSERT_EQ(xls::write_range(*range, writer, cancelled), xls::FillEnd::Complete);
-  writer.flush();
+  ASSERT_TRUE(fill_sheet(xf_record(0), cells, state));
   const auto access = state.read_store();
   const StyledBlanks& blanks = access->blanks();
   EXPECT_EQ(std::vector<BlankRun>(blanks.runs().begin(), blanks.runs().end()),
@@ -145,14 +148,8 @@ TEST(XlsStoreFill, FormattedBlanksRowsAndColumns) {
 }
 
 TEST(XlsStoreFill, ASheetThatSaysNothingOfItsLayoutShowsGridlines) {
-  const auto workbook = open_stream(workbook_stream("", {BiffSheet{"S", number_record(0, 0, 0, 1)}}));
-  auto range = workbook.worksheet_range_at(0);
-  ASSERT_TRUE(range);
   SheetState state;
-  SheetWriter writer(state);
-  const std::atomic<bool> cancelled{false};
-  ASSERT_EQ(xls::write_range(*range, writer, cancelled), xls::FillEnd::Complete);
-  writer.flush();
+  ASSERT_TRUE(fill_sheet("", number_record(0, 0, 0, 1), state));
   EXPECT_FALSE(state.gridlines_hidden.load());
   EXPECT_TRUE(state.merges().empty());
   EXPECT_EQ(state.row_heights_total(), 0u);
