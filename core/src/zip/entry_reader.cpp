@@ -12,6 +12,7 @@
 #include "zip/entry_stream.h"
 #include "zip/file_reads.h"
 #include "zip/zip_format.h"
+#include "util/vector_state.h"
 
 namespace lumacel::zip {
 
@@ -56,6 +57,7 @@ Result<void, std::string> EntryReader::Impl::account(std::span<const uint8_t> by
   produced += bytes.size();
   if (!bytes.empty()) {
     crc = crc32_gzip_refl(crc, bytes.data(), bytes.size());
+    clear_upper_vector_state();
   }
   return {};
 }
@@ -99,7 +101,9 @@ Result<void, std::string> EntryReader::Impl::inflate_step() {
   if (state.avail_in == 0 && input_left > 0) LUMACEL_TRY(refill_input());
   const uint32_t in_before = state.avail_in;
   const uint32_t out_before = state.avail_out;
-  if (isal_inflate(&state) != ISAL_DECOMP_OK) return fail(std::string("invalid deflate data"));
+  const int status = isal_inflate(&state);
+  clear_upper_vector_state();
+  if (status != ISAL_DECOMP_OK) return fail(std::string("invalid deflate data"));
   if (state.block_state == ISAL_BLOCK_FINISH) return {};
   if (state.avail_in == in_before && state.avail_out == out_before) {
     if (state.avail_in == 0 && input_left == 0) return fail(std::string("entry data truncated"));
