@@ -122,7 +122,7 @@ uint32_t StringPool::append(std::string_view bytes) {
 void StringPool::place(Slot slot) {
   const size_t mask = slots_.size() - 1;
   for (size_t i = slot.hash_bits & mask;; i = (i + 1) & mask) {
-    if (slots_[i].index == EMPTY) {
+    if (slots_[i].index_plus_one == 0) {
       slots_[i] = slot;
       return;
     }
@@ -130,11 +130,10 @@ void StringPool::place(Slot slot) {
 }
 
 void StringPool::grow_table() {
-  std::vector<Slot> old;
-  old.swap(slots_);
-  slots_.assign(old.empty() ? 1024 : old.size() * 2, Slot{});
+  ZeroedTable<Slot> old = std::move(slots_);
+  slots_ = ZeroedTable<Slot>(old.empty() ? 1024 : old.size() * 2);
   for (const Slot& slot : old) {
-    if (slot.index != EMPTY) place(slot);
+    if (slot.index_plus_one != 0) place(slot);
   }
 }
 
@@ -149,12 +148,14 @@ uint32_t StringPool::intern_hashed(std::string_view bytes, uint32_t bits) {
   size_t i = bits & mask;
   for (;; i = (i + 1) & mask) {
     const Slot& slot = slots_[i];
-    if (slot.index == EMPTY) break;
-    if (slot.hash_bits == bits && text(slot.index) == bytes) return slot.index;
+    if (slot.index_plus_one == 0) break;
+    if (slot.hash_bits == bits && text(slot.index_plus_one - 1) == bytes) {
+      return slot.index_plus_one - 1;
+    }
   }
-  if (count_ == EMPTY) return EMPTY - 1;  // full: the last index stands in
+  if (count_ == FULL) return FULL - 1;  // full: the last index stands in
   const uint32_t index = append(bytes);
-  slots_[i] = Slot{bits, index};
+  slots_[i] = Slot{bits, index + 1};
   ++used_slots_;
   return index;
 }
@@ -178,7 +179,7 @@ void StringPool::intern_all(const std::vector<std::string_view>& texts,
 }
 
 void StringPool::finish_loading() {
-  std::vector<Slot>().swap(slots_);
+  slots_ = ZeroedTable<Slot>();
   std::vector<uint32_t>().swap(batch_hashes_);
   used_slots_ = 0;
   group_starts_.shrink_to_fit();
@@ -193,7 +194,7 @@ void StringPool::finish_loading() {
 }
 
 size_t StringPool::memory_bytes() const {
-  size_t bytes = group_starts_.capacity() * sizeof(uint64_t) + slots_.capacity() * sizeof(Slot) +
+  size_t bytes = group_starts_.capacity() * sizeof(uint64_t) + slots_.memory_bytes() +
                  pages_.capacity() * sizeof(Page);
   for (const Page& page : pages_) bytes += page.capacity;
   return bytes;

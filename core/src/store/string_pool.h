@@ -7,7 +7,9 @@
 //    position, so a text costs its bytes plus about 1.5 bytes; reading one
 //    skips at most fifteen neighbours in the same few cache lines.
 //  - While the sheet loads, an open-addressing table of slots {32 bits of
-//    the hash, index} finds repeated texts. Growing it re-places slots by
+//    the hash, index} finds repeated texts. It lives on huge pages where the
+//    system has them (see ZeroedTable): its probes land at random in tens
+//    of megabytes. Growing it re-places slots by
 //    their stored hash bits and never reads a text. Probing goes on past a
 //    slot whose bits match but whose text differs, so every text (even one
 //    whose hash collides with another's) keeps getting the same index.
@@ -21,6 +23,8 @@
 #include <memory>
 #include <string_view>
 #include <vector>
+
+#include "util/zeroed_table.h"
 
 namespace lumacel {
 
@@ -71,11 +75,12 @@ class StringPool {
     size_t capacity = 0;
     size_t used = 0;
   };
+  // All zero bytes is an empty slot, so a fresh table needs no filling.
   struct Slot {
     uint32_t hash_bits = 0;
-    uint32_t index = EMPTY;
+    uint32_t index_plus_one = 0;  // 0 empty, else the text's index + 1
   };
-  static constexpr uint32_t EMPTY = 0xFFFFFFFFu;
+  static constexpr uint32_t FULL = 0xFFFFFFFFu;  // no more texts once count_ is this
 
   uint32_t append(std::string_view bytes);
   // intern with the hash already made; the table has room for one more.
@@ -89,7 +94,7 @@ class StringPool {
   // Position (page << 32 | offset) of every GROUP-th text's length prefix.
   std::vector<uint64_t> group_starts_;
   uint32_t count_ = 0;
-  std::vector<Slot> slots_;  // empty, or a power of two in size
+  ZeroedTable<Slot> slots_;  // empty, or a power of two in size
   size_t used_slots_ = 0;
   std::vector<uint32_t> batch_hashes_;  // intern_all's, kept for the next batch
 };
