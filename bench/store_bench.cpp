@@ -11,7 +11,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <cstdio>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "store/sheet_writer.h"
 
@@ -87,6 +90,58 @@ void BM_LoadMixed(benchmark::State& bench) {
       [](uint32_t row, uint32_t col) { return static_cast<uint16_t>((row / 5 + col) % 4); });
 }
 BENCHMARK(BM_LoadMixed)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The cells of a sheet written with inline strings: numbers in half the
+// columns, two columns of texts unique to each row and three of a thousand
+// repeating names, all pushed as the sheet's own text. The texts are made
+// before the clock starts.
+void BM_LoadInlineTexts(benchmark::State& bench) {
+  std::string bytes_of_texts;
+  std::vector<size_t> ends;
+  char text[64];
+  for (uint32_t i = 0; i < 2 * ROWS; ++i) {
+    bytes_of_texts.append(text, static_cast<size_t>(std::snprintf(text, sizeof text, "Item %u of the catalogue", i)));
+    ends.push_back(bytes_of_texts.size());
+  }
+  for (uint32_t i = 0; i < 1000; ++i) {
+    bytes_of_texts.append(text, static_cast<size_t>(std::snprintf(text, sizeof text, "Region %u", i)));
+    ends.push_back(bytes_of_texts.size());
+  }
+  const auto text_at = [&](size_t i) {
+    const size_t begin = i == 0 ? 0 : ends[i - 1];
+    return std::string_view(bytes_of_texts).substr(begin, ends[i] - begin);
+  };
+  size_t bytes = 0;
+  double cpu = 0;
+  for (auto _ : bench) {
+    const double cpu_start = thread_cpu_ns();
+    auto state = std::make_unique<SheetState>();
+    SheetWriter writer(*state);
+    size_t item = 0;
+    for (uint32_t row = 0; row < ROWS; ++row) {
+      for (uint32_t col = 0; col < COLS; ++col) {
+        if (col % 2 == 0) {
+          writer.push_cell(row, col, 0, CellValue::number(row * 0.5 + col));
+        } else {
+          const size_t i = col < 4 ? item++ : 2 * ROWS + (row * 7 + col * 131) % 1000;
+          writer.push_text(row, col, 0, text_at(i));
+        }
+      }
+      if (!writer.row_done(row)) bench.SkipWithError("writer stopped");
+    }
+    writer.flush();
+    writer.finish();
+    cpu += thread_cpu_ns() - cpu_start;
+    bench.PauseTiming();
+    bytes = state->read_store()->memory_bytes();
+    state.reset();
+    bench.ResumeTiming();
+  }
+  const double cells = double{ROWS} * COLS;
+  bench.counters["cpu_ns_per_cell"] = cpu / (static_cast<double>(bench.iterations()) * cells);
+  bench.counters["store_bytes_per_cell"] = static_cast<double>(bytes) / cells;
+}
+BENCHMARK(BM_LoadInlineTexts)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // get_cell over a loaded numeric sheet, in the window's 64 x 32 tiles.
 void BM_ReadTiles(benchmark::State& bench) {
