@@ -3,8 +3,12 @@
 //   xlsx_load FILE [--sheet N] [--runs 5]
 // Prints one JSON line with the medians of the runs:
 //   cells, floor_s, load_s, ratio, cells_per_s, store_bytes_per_cell,
-//   first_rows_ms, peak_rss_mb, close_ms (freeing the loaded store)
+//   first_rows_ms, peak_rss_mb, close_ms (freeing the loaded store), and
+//   load_cpu_s: the processor time of the thread that parses and writes the
+//   store (inflating runs ahead on a thread of its own), which a busy machine
+//   disturbs less than the wall time.
 #include <sys/resource.h>
+#include <time.h>
 
 #include <algorithm>
 #include <atomic>
@@ -26,6 +30,12 @@
 #include "bench_timing.h"
 
 namespace {
+
+double thread_cpu_s() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
 
 using lumacel::bench::Clock;
 using lumacel::bench::median;
@@ -52,6 +62,7 @@ double inflate_floor(const lumacel::WorkbookPackage& package, uint32_t sheet) {
 
 struct LoadRun {
   double load_s = 0;
+  double load_cpu_s = 0;
   double first_rows_ms = 0;
   uint64_t cells = 0;
   uint64_t store_bytes = 0;
@@ -81,12 +92,14 @@ LoadRun load_once(const std::string& path, uint32_t sheet) {
 
   auto package = lumacel::open_package(path);
   if (!package) die(package.error().text());
+  const double cpu_start = thread_cpu_s();
   lumacel::SheetWriter writer(state);
   auto result = lumacel::read_sheet(*package, sheet, writer, state.cancelled, state.bytes_done);
   if (!result) die(result.error().text());
   writer.flush();
   writer.finish();
   run.load_s = seconds_since(start);
+  run.load_cpu_s = thread_cpu_s() - cpu_start;
   loading = false;
   watcher.join();
   if (writer.error()) die(*writer.error());
@@ -122,12 +135,13 @@ int main(int argc, char** argv) {
   if (!package) die(package.error().text());
   if (sheet >= package->sheets.size()) die("no such sheet");
 
-  std::vector<double> floors, loads, firsts, bytes_per_cell, closes;
+  std::vector<double> floors, loads, load_cpus, firsts, bytes_per_cell, closes;
   uint64_t cells = 0;
   for (int i = 0; i < runs; ++i) {
     floors.push_back(inflate_floor(*package, sheet));
     const LoadRun run = load_once(path, sheet);
     loads.push_back(run.load_s);
+    load_cpus.push_back(run.load_cpu_s);
     firsts.push_back(run.first_rows_ms);
     closes.push_back(run.close_ms);
     cells = run.cells;
@@ -141,9 +155,9 @@ int main(int argc, char** argv) {
   std::printf(
       "{\"file\":\"%s\",\"cells\":%llu,\"floor_s\":%.4f,\"load_s\":%.4f,\"ratio\":%.3f,"
       "\"cells_per_s\":%.0f,\"store_bytes_per_cell\":%.3f,\"first_rows_ms\":%.2f,"
-      "\"peak_rss_mb\":%.1f,\"close_ms\":%.2f,\"runs\":%d}\n",
+      "\"peak_rss_mb\":%.1f,\"close_ms\":%.2f,\"load_cpu_s\":%.4f,\"runs\":%d}\n",
       path.c_str(), static_cast<unsigned long long>(cells), floor_s, load_s, load_s / floor_s,
       static_cast<double>(cells) / load_s, median(bytes_per_cell), median(firsts),
-      static_cast<double>(usage.ru_maxrss) / 1024.0, median(closes), runs);
+      static_cast<double>(usage.ru_maxrss) / 1024.0, median(closes), median(load_cpus), runs);
   return 0;
 }

@@ -340,11 +340,21 @@ class SheetParser {
       } else {
         if (seen_type) return nullptr;
         seen_type = true;
-        const char* const text = v;
-        while (v < end && *v != quote && *v != '<') ++v;
-        if (v >= end || *v != quote) return nullptr;
-        type = cell_type_of(std::string_view(text, static_cast<size_t>(v - text)));
-        p = v + 1;
+        // The two commonest spellings are taken whole; any other value is
+        // read to its quote.
+        if (end - v >= 2 && v[0] == 's' && v[1] == quote) {
+          type = CellType::SharedString;
+          p = v + 2;
+        } else if (end - v >= 10 && std::memcmp(v, "inlineStr", 9) == 0 && v[9] == quote) {
+          type = CellType::Text;
+          p = v + 10;
+        } else {
+          const char* const text = v;
+          while (v < end && *v != quote && *v != '<') ++v;
+          if (v >= end || *v != quote) return nullptr;
+          type = cell_type_of(std::string_view(text, static_cast<size_t>(v - text)));
+          p = v + 1;
+        }
       }
     }
     // Optional formula, then optional value, then the end of the cell.
