@@ -157,6 +157,31 @@ void BM_DateTimeFreshString(benchmark::State& state) {
   }
 }
 
+// Through a workbook's format table, as the grid and the command line
+// render: the formats that have a plan take the values through it.
+void run_styled(benchmark::State& state, uint32_t id, const std::vector<double>& values) {
+  const std::vector<uint32_t> ids = {id};
+  const auto table = lumacel::resolve_style_formats(ids, {}, lumacel::locale_date_pattern());
+  std::string out;
+  out.reserve(64);
+  size_t i = 0;
+  const uint64_t before = g_allocations.load();
+  for (auto _ : state) {
+    out.clear();
+    lumacel::append_styled_number(out, table, 0, values[i], false);
+    benchmark::DoNotOptimize(out.data());
+    i = (i + 1) % values.size();
+  }
+  state.counters["allocs"] = benchmark::Counter(
+      static_cast<double>(g_allocations.load() - before), benchmark::Counter::kAvgIterations);
+}
+
+void BM_StyledGeneral(benchmark::State& state) { run_styled(state, 0, amounts()); }
+void BM_StyledFixed2(benchmark::State& state) { run_styled(state, 2, amounts()); }
+void BM_StyledGrouped2(benchmark::State& state) { run_styled(state, 4, amounts()); }
+void BM_StyledShortDate(benchmark::State& state) { run_styled(state, 14, date_times()); }
+void BM_StyledDateTime(benchmark::State& state) { run_styled(state, 22, date_times()); }
+
 BENCHMARK(BM_General);
 BENCHMARK(BM_Fixed2);
 BENCHMARK(BM_Grouped2);
@@ -167,6 +192,11 @@ BENCHMARK(BM_DateTimeFreshString);
 BENCHMARK(BM_Fraction);
 BENCHMARK(BM_Conditional);
 BENCHMARK(BM_AccountingMarks);
+BENCHMARK(BM_StyledGeneral);
+BENCHMARK(BM_StyledFixed2);
+BENCHMARK(BM_StyledGrouped2);
+BENCHMARK(BM_StyledShortDate);
+BENCHMARK(BM_StyledDateTime);
 
 }  // namespace
 

@@ -53,6 +53,12 @@ class CellRenderer {
     append_string(cell, text, out, nullptr);
   }
 
+  // The format table it renders numbers with (null: every number in General
+  // form) and the date system, for writers that look a style up once for a
+  // run of cells and render those cells as render would.
+  const FormatTable* formats() const { return formats_.get(); }
+  bool date1904() const { return date1904_; }
+
  private:
   void append_string(const StoredCell& cell, std::string_view text, std::string& out,
                      RenderMarks* marks) const;

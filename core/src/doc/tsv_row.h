@@ -64,11 +64,26 @@ class TsvRowWriter {
   uint64_t append(std::string& out, uint32_t row);
 
  private:
+  // What a column's cells of one style need, looked up again only when the
+  // style changes: a column's cells mostly share one.
+  struct ColumnStyle {
+    static constexpr uint32_t kUnknown = UINT32_MAX;
+    uint32_t style = kUnknown;
+    const FormatTableEntry* entry = nullptr;  // null: numbers in General form
+    bool text_as_is = true;                   // no text section: texts unchanged
+  };
+
+  const ColumnStyle& style_of(size_t k, uint16_t style);
+  void append_cell(std::string& out, const StoredCell& cell, const ColumnStyle& style);
+  void append_number(std::string& out, const StoredCell& cell, const ColumnStyle& style);
+
   const SheetStore& store_;
   const CellRenderer& renderer_;
   const TsvOptions options_;
   const SharedTextLookup shared_;
+  const FormatTable* const formats_;
   RowCursor cursor_;
+  std::vector<ColumnStyle> styles_;  // one per written column
 };
 
 // Rows written before the sheet's last column was known: rows holds whole

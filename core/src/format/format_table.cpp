@@ -50,6 +50,7 @@ FormatTableEntry entry_for(std::optional<std::string> code, uint32_t id) {
     return entry;
   }
   if (auto parsed = parse_format(*code)) {
+    entry.plan = NumberPlan::make(*parsed);
     entry.format = std::make_shared<const NumberFormat>(std::move(*parsed));
   }
   entry.name = std::move(*code);
@@ -77,8 +78,12 @@ FormatTable resolve_style_formats(std::span<const uint32_t> style_format_ids,
 
 bool append_styled_number(std::string& out, const FormatTable& table, size_t style,
                           double value, bool date1904, RenderMarks* marks) {
+  return append_entry_number(out, table.find(style), value, date1904, marks);
+}
+
+bool append_entry_number(std::string& out, const FormatTableEntry* entry, double value,
+                         bool date1904, RenderMarks* marks) {
   if (marks != nullptr) *marks = RenderMarks{};
-  const FormatTableEntry* entry = table.find(style);
   if (entry == nullptr) {
     append_general(out, value);
     return true;
@@ -86,6 +91,15 @@ bool append_styled_number(std::string& out, const FormatTable& table, size_t sty
   if (!entry->format) {
     append_general(out, value);
     return false;
+  }
+  if (entry->plan) {
+    char buf[NumberPlan::kMaxText];
+    uint8_t color = 0;
+    if (const size_t n = entry->plan->write(buf, value, date1904, color)) {
+      out.append(buf, n);
+      if (marks != nullptr) marks->color = color;
+      return true;
+    }
   }
   append_number(out, *entry->format, value, date1904, marks);
   return true;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "format/number_format.h"
+#include "format/number_plan.h"
 #include "format/render_number.h"
 
 namespace lumacel {
@@ -21,6 +22,8 @@ struct FormatTableEntry {
   // Null when the style's values show in General form because the code is
   // unsupported or there is no code.
   std::shared_ptr<const NumberFormat> format;
+  // The format's plan, when it has one: most values render through it.
+  std::shared_ptr<const NumberPlan> plan;
   // The format code, or "Format N" for an id without one.
   std::string name;
 };
@@ -70,6 +73,11 @@ FormatTable resolve_style_formats(std::span<const uint32_t> style_format_ids,
 // marks, when given, receives the colour and fill of the section used.
 bool append_styled_number(std::string& out, const FormatTable& table, size_t style,
                           double value, bool date1904, RenderMarks* marks = nullptr);
+
+// The same for the style's entry, already found (null when the style is
+// beyond the table).
+bool append_entry_number(std::string& out, const FormatTableEntry* entry, double value,
+                         bool date1904, RenderMarks* marks = nullptr);
 
 // Appends a text cell's text as the grid shows it for style `style`: through
 // the style's text section when its format has one (m/d;@, _(@_)),

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "format/decimal_digits.h"
+#include "format/digit_text.h"
 
 namespace lumacel {
 
@@ -48,54 +49,43 @@ bool use_scientific(double a, int32_t e, int32_t last) {
   return small_tail;
 }
 
-// Writes the decimal digits of n (n > 0) ending just before end; answers
-// where they begin.
-char* put_digits_before(char* end, uint64_t n) {
-  do {
-    *--end = static_cast<char>('0' + n % 10);
-    n /= 10;
-  } while (n != 0);
-  return end;
-}
-
 // The commonest numbers by far, whole numbers and amounts typed with a few
-// decimals, without generating digits one by one: a = r / 10^k for a whole r
-// (the test decimal_digits makes first), and the General form shows all of r
-// because it has room for k decimals. Answers 0 when a is not such a number;
-// otherwise writes the text (sign included) and answers its length.
+// decimals, without generating digits one by one: a = r / 10^k for a whole r,
+// and the General form shows all of r because it has room for k decimals.
+// Answers 0 when a is not such a number; otherwise writes the text (sign
+// included) and answers its length.
+//
+// One test at the most decimals General keeps here (K) settles every k up to
+// K: when a is the double nearest r / 10^k, a x 10^K lies within 10^-5 of the
+// whole r x 10^(K-k) (a x 10^K stays below 10^10), so the test at K finds
+// that whole and the same quotient; and no other decimal of at most ten
+// significant digits has a as its nearest double.
 size_t write_short_general(char* buf, double v) {
   static constexpr double kPowers[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
   const double a = std::fabs(v);
   if (!(a >= 1e-4 && a < 1e11)) return 0;
   // Digits before the point (0 below 1), so the decimals General keeps: nine
   // below 1, and ten significant digits in all from 1 on.
-  const auto whole_part = static_cast<uint64_t>(a);
-  int int_digits = 0;
-  for (uint64_t rest = whole_part; rest != 0; rest /= 10) ++int_digits;
+  const int int_digits = format_detail::digit_count(static_cast<uint64_t>(a));
   const int room = int_digits == 0 ? 9 : (int_digits <= 10 ? 10 - int_digits : 0);
-  const int last_k = room < 8 ? room : 8;
-  for (int k = 0; k <= last_k; ++k) {
-    const double scaled = a * kPowers[k];
-    const auto whole = static_cast<uint64_t>(scaled + 0.5);
-    if (static_cast<double>(whole) / kPowers[k] != a) continue;
-    char digits[24];
-    char* const end = digits + sizeof digits;
-    char* first = put_digits_before(end, whole);
-    // Leading zeros of a fraction below 1: 0.05 is r = 5 with k = 2.
-    while (end - first < k + 1) *--first = '0';
-    size_t n = 0;
-    if (v < 0) buf[n++] = '-';
-    const size_t int_len = static_cast<size_t>(end - first - k);
-    for (size_t i = 0; i < int_len; ++i) buf[n++] = first[i];
-    const char* fraction_end = end;
-    while (fraction_end > first + int_len && fraction_end[-1] == '0') --fraction_end;
-    if (fraction_end > first + int_len) {
-      buf[n++] = '.';
-      for (const char* p = first + int_len; p < fraction_end; ++p) buf[n++] = *p;
+  const int k = room < 8 ? room : 8;
+  const auto whole = static_cast<uint64_t>(a * kPowers[k] + 0.5);
+  if (static_cast<double>(whole) / kPowers[k] != a) return 0;
+  const uint64_t integer = format_detail::divide_by_pow10(whole, k);
+  uint64_t fraction = whole - integer * format_detail::kPow10[k];
+  char* p = buf;
+  if (v < 0) *p++ = '-';
+  p = format_detail::write_digits(p, integer, integer == 0 ? 1 : format_detail::digit_count(integer));
+  if (fraction != 0) {
+    int decimals = k;
+    while (fraction % 10 == 0) {
+      fraction /= 10;
+      --decimals;
     }
-    return n;
+    *p++ = '.';
+    p = format_detail::write_digits(p, fraction, decimals);
   }
-  return 0;
+  return static_cast<size_t>(p - buf);
 }
 
 }  // namespace

@@ -132,27 +132,42 @@ TEST_F(TsvRowStore, WidenedRowsReadAsRowsWrittenWide) {
   EXPECT_NE(row(1, 0, 7, {}).find("\"x\r\ny\"\t\t\t"), std::string::npos);
 }
 
-// The row writer reads each column through a cursor that keeps its place;
-// it must write exactly what the cell-by-cell form writes, in any row order,
-// over dense and gapped chunks, style runs, block ends, hidden columns and
-// rows with no cell at all.
+// The row writer reads each column through a cursor that keeps its place
+// and renders numbers and texts through what it looked up for the column's
+// last style; it must write exactly what the cell-by-cell form (the
+// renderer, cell by cell) writes: in any row order, over dense and gapped
+// chunks, style runs, block ends, hidden columns and rows with no cell at
+// all; numbers in General form, through plans and formats without one,
+// beyond the table and with an unsupported format; texts plain, through a
+// text section and needing quotes; shared strings found and not found.
 TEST(TsvRowWriter, WritesWhatTheCellByCellFormWrites) {
   SheetStore store;
   std::mt19937 random(7);
   constexpr uint32_t kRows = 2 * BLOCK_ROWS + 300;
-  constexpr uint32_t kCols = 6;
+  constexpr uint32_t kCols = 7;
+  constexpr uint16_t kStyles = 9;  // the last one is beyond the table
+  const std::vector<std::string> texts = {"t", "a\tb", "say \"hi\"", "line\nbreak", "long text"};
   for (uint32_t r = 0; r < kRows; ++r) {
     if (r >= BLOCK_ROWS + 100 && r < BLOCK_ROWS + 200) continue;  // rows without cells
     for (uint32_t c = 0; c < kCols; ++c) {
       // Column 0 dense and plain; 1 dense with a style changing every few
-      // rows; 2 with gaps; 3 rare; 4 texts; 5 dense until a gap mid-block.
+      // rows; 2 with gaps; 3 rare; 4 texts; 5 dense until a gap mid-block;
+      // 6 shared strings.
       const uint32_t pick = random() % 100;
       if (c == 2 && pick < 40) continue;
       if (c == 3 && pick < 97) continue;
       if (c == 5 && r % BLOCK_ROWS == 5000) continue;
-      const uint16_t style = c == 1 ? static_cast<uint16_t>(r / 7 % 3) : c == 2 ? 1 : 0;
-      CellValue value = CellValue::number(static_cast<double>(pick) / 4 + r);
-      if (c == 4) value = CellValue::pooled_string(store.intern("t" + std::to_string(pick % 13)));
+      uint16_t style = c == 1 || c == 4 || c == 6 ? static_cast<uint16_t>(r / 7 % kStyles)
+                       : c == 2                   ? 1
+                                                  : 0;
+      double number = static_cast<double>(pick) / 4 + r;
+      if (pick % 3 == 0) number = -number;
+      if (pick % 5 == 0) number /= 1000;
+      if (pick % 11 == 0) number = 0.1 + 0.2;
+      if (pick % 17 == 0) number = 1e17 / (pick + 1);
+      CellValue value = CellValue::number(number);
+      if (c == 4) value = CellValue::pooled_string(store.intern(texts[pick % texts.size()]));
+      if (c == 6) value = CellValue::shared_string(pick % 8);
       if (c == 3) value = CellValue::boolean(pick % 2 == 0);
       ASSERT_TRUE(store.append_cell(r, c, style, value));
     }
@@ -161,10 +176,17 @@ TEST(TsvRowWriter, WritesWhatTheCellByCellFormWrites) {
   columns.add(2, 2, true, false, 0, MAX_SHEET_COLS - 1);
   store.set_columns(columns.build());
   store.finish();
-  const std::vector<uint32_t> ids = {0, 10, 14};
-  const auto table = std::make_shared<const FormatTable>(
-      resolve_style_formats(ids, {}, "yyyy-mm-dd"));
+  // General, 0%, the short date, #,##0.00, a literal holding a TAB, a text
+  // section, an unsupported code (# ?/?), a date and time with a name.
+  const std::vector<uint32_t> ids = {0, 10, 14, 4, 165, 166, 12, 167};
+  const auto table = std::make_shared<const FormatTable>(resolve_style_formats(
+      ids, {{165, "0.0\"\t\""}, {166, "\"Item \"@"}, {167, "d mmm yyyy h:mm AM/PM"}},
+      "yyyy-mm-dd"));
   const CellRenderer renderer(table, nullptr, false);
+  const SharedTextLookup shared = [&texts](uint32_t index) -> std::optional<std::string_view> {
+    if (index < texts.size()) return texts[index];
+    return std::nullopt;
+  };
 
   std::vector<uint32_t> ascending(kRows + 5);  // past the last row too
   for (uint32_t r = 0; r < ascending.size(); ++r) ascending[r] = r;
@@ -177,18 +199,22 @@ TEST(TsvRowWriter, WritesWhatTheCellByCellFormWrites) {
   for (const auto& [name, order] : orders) {
     for (const auto& [c0, last] : ranges) {
       for (const bool skip_hidden : {false, true}) {
-        const TsvOptions options{.raw = false, .skip_hidden_cols = skip_hidden};
-        TsvRowWriter writer(store, renderer, c0, last, options, {});
-        std::string expected;
-        std::string written;
-        uint64_t expected_cells = 0;
-        uint64_t written_cells = 0;
-        for (const uint32_t r : *order) {
-          expected_cells += append_tsv_row(expected, store, renderer, r, c0, last, options);
-          written_cells += writer.append(written, r);
+        for (const bool raw : {false, true}) {
+          const TsvOptions options{.raw = raw, .skip_hidden_cols = skip_hidden};
+          TsvRowWriter writer(store, renderer, c0, last, options, shared);
+          std::string expected;
+          std::string written;
+          uint64_t expected_cells = 0;
+          uint64_t written_cells = 0;
+          for (const uint32_t r : *order) {
+            expected_cells +=
+                append_tsv_row(expected, store, renderer, r, c0, last, options, shared);
+            written_cells += writer.append(written, r);
+          }
+          ASSERT_EQ(written, expected)
+              << name << " " << c0 << ".." << last << " " << skip_hidden << " " << raw;
+          EXPECT_EQ(written_cells, expected_cells);
         }
-        ASSERT_EQ(written, expected) << name << " " << c0 << ".." << last << " " << skip_hidden;
-        EXPECT_EQ(written_cells, expected_cells);
       }
     }
   }

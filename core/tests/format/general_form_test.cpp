@@ -78,7 +78,11 @@ TEST(RenderGeneral, ShortcutShowsWhatTheDigitsShow) {
       9999999999, 9999999999.4, 9999999999.5, 12345678901, 99999999999, 99999999999.5,
       1e11, 1e11 - 1, 1e11 + 1, 4503599627370495.5, 36526, 45000.75, 0.5, 1.5, 2.5,
       std::nextafter(0.1, 1.0), std::nextafter(0.1, 0.0), std::nextafter(1e-4, 0.0),
-      std::nextafter(1e11, 0.0), std::nextafter(2.675, 3.0), std::nextafter(1.0, 0.0)};
+      std::nextafter(1e11, 0.0), std::nextafter(2.675, 3.0), std::nextafter(1.0, 0.0),
+      // Ten and eleven digits at each side of a rounding, and past the range.
+      0.00001, 0.00099999999, 0.000999999995, 12.345678905, 12.345678904999, 1234567890.49,
+      12345678901.5, 99999999999.4, 123456789012.5, 1e15 + 1, 1e15 - 1, 1e16, 1e21, 1e-5,
+      0.1 + 0.2, 0.1 + 0.7, 1 - 1e-16, 4.35, 4.345, 1e8 + 0.5, 1e9 + 0.25};
   // Typed amounts: whole numbers of cents, tenths of a milli, and so on.
   uint64_t seed = 0x9E3779B97F4A7C15ull;
   const auto next = [&seed] {
