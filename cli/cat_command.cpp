@@ -13,7 +13,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <numeric>
 #include <optional>
+#include <span>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -83,13 +85,18 @@ void render_rows(const Document& document, const SheetState& state, const RowOrd
     reader.emplace(pages);
     shared = [&reader](uint32_t index) { return reader->get(index); };
   }
+  std::vector<uint32_t> rows;
+  if (order.view == nullptr) {
+    rows.resize(end - first);
+    std::iota(rows.begin(), rows.end(), first);
+  }
+  const std::span<const uint32_t> span =
+      order.view != nullptr ? std::span<const uint32_t>(order.view->rows).subspan(first, end - first)
+                            : std::span<const uint32_t>(rows);
   auto store = state.read_store();
   const CellRenderer renderer = document.renderer();
   TsvRowWriter writer(*store, renderer, 0, cols - 1, options, shared);
-  for (uint32_t position = first; position < end; ++position) {
-    writer.append(out, order.row_at(position));
-    if (row_ends != nullptr) row_ends->push_back(static_cast<uint32_t>(out.size() - 2));
-  }
+  writer.append_rows(out, span, row_ends);
 }
 
 uint32_t block_rows_for(uint32_t cols) {
@@ -153,6 +160,7 @@ std::vector<AheadBlock> render_while_loading(Document& document, uint64_t sheet,
   std::vector<AheadBlock> ahead;
   size_t ahead_bytes = 0;
   uint32_t next = 0;  // the first row not rendered yet
+  size_t last_size = 0;
   bool rendering = true;
   SharedStringPool* pool =
       document.shared_strings() ? &document.shared_strings()->pool() : nullptr;
@@ -179,9 +187,13 @@ std::vector<AheadBlock> render_while_loading(Document& document, uint64_t sheet,
       if (!pages) pages = finished_shared_pages(document);
       AheadBlock block;
       block.cols = cols;
+      // About the size of the last block, so the text is not moved as it grows.
+      block.text.reserve(last_size + last_size / 8);
+      block.row_ends.reserve(block_rows);
       render_rows(document, state, RowOrder{nullptr, rows}, next, next + block_rows, cols,
                   options, pages, block.text, &block.row_ends);
       ahead_bytes += block.text.size();
+      last_size = block.text.size();
       ahead.push_back(std::move(block));
       next += block_rows;
       continue;

@@ -156,73 +156,151 @@ const TsvRowWriter::ColumnStyle& TsvRowWriter::style_of(size_t k, uint16_t style
   return known;
 }
 
+// The end of the output text, written through a pointer: fields are made
+// in place, with none of the string's bookkeeping per append. Room is made
+// by growing the string (zero-filled, in large steps) and what is left
+// unused is cut off when the rows are done. Renderers that append to a string get it
+// cut to what is written so far.
+class TsvRowWriter::Sink {
+ public:
+  explicit Sink(std::string& out) : out_(out), at_(out.size()) {}
+  Sink(const Sink&) = delete;
+  Sink& operator=(const Sink&) = delete;
+
+  // Room for n bytes at the end.
+  char* room(size_t n) {
+    if (out_.size() - at_ < n) grow(n);
+    return out_.data() + at_;
+  }
+  void wrote(size_t n) { at_ += n; }
+  void put(char c) { *room(1) = c, ++at_; }
+  void put(std::string_view text) {
+    std::memcpy(room(text.size()), text.data(), text.size());
+    at_ += text.size();
+  }
+  // Text as one field, quoted when it must be.
+  void field(std::string_view text) {
+    if (!needs_quotes(text)) {
+      put(text);
+      return;
+    }
+    // At most every byte doubled, and the quotes.
+    char* const start = room(2 * text.size() + 2);
+    char* p = start;
+    *p++ = '"';
+    for (const char c : text) {
+      if (c == '"') *p++ = '"';
+      *p++ = c;
+    }
+    *p++ = '"';
+    at_ += static_cast<size_t>(p - start);
+  }
+  // Bytes of the output so far.
+  size_t written() const { return at_; }
+  void finish() { out_.resize(at_); }
+
+ private:
+  // Each step twice the last, up to a size whose zero-filling costs far
+  // less than the rows written in it: a sink for one row grows by little.
+  void grow(size_t n) {
+    out_.resize(at_ + std::max(n, step_));
+    step_ = std::min(step_ * 2, kMaxStep);
+  }
+
+  static constexpr size_t kMaxStep = size_t{64} << 10;
+  size_t step_ = 256;
+  std::string& out_;
+  size_t at_;
+};
+
 // Numbers as CellRenderer::render shows them, through the style's plan when
 // it takes the value.
-void TsvRowWriter::append_number(std::string& out, const StoredCell& cell,
-                                 const ColumnStyle& style) {
-  char buf[NumberPlan::kMaxText];
+void TsvRowWriter::append_number(Sink& out, const StoredCell& cell, const ColumnStyle& style) {
   const FormatTableEntry* entry = style.entry;
   if (entry == nullptr || !entry->format) {
     // General text is digits, a point, a sign and an exponent: never quoted.
-    out.append(buf, write_general(buf, cell.number));
+    out.wrote(write_general(out.room(kMaxGeneralLength), cell.number));
     return;
   }
   if (entry->plan) {
+    char* const at = out.room(NumberPlan::kMaxText);
     uint8_t color = 0;
-    if (const size_t n = entry->plan->write(buf, cell.number, renderer_.date1904(), color)) {
-      const std::string_view text(buf, n);
-      if (needs_quotes(text)) {
-        append_tsv_field(out, text);
-      } else {
-        out.append(text);
+    if (const size_t n = entry->plan->write(at, cell.number, renderer_.date1904(), color)) {
+      if (!needs_quotes(std::string_view(at, n))) {
+        out.wrote(n);
+        return;
       }
+      scratch_.assign(at, n);
+      out.field(scratch_);
       return;
     }
   }
-  const size_t start = out.size();
-  lumacel::append_number(out, *entry->format, cell.number, renderer_.date1904());
-  quote_rendered(out, start);
+  scratch_.clear();
+  lumacel::append_number(scratch_, *entry->format, cell.number, renderer_.date1904());
+  out.field(scratch_);
 }
 
-void TsvRowWriter::append_cell(std::string& out, const StoredCell& cell,
-                               const ColumnStyle& style) {
+void TsvRowWriter::append_cell(Sink& out, const StoredCell& cell, const ColumnStyle& style) {
   switch (cell.cell_tag()) {
     case CellTag::Number:
-      if (options_.raw) {
-        append_raw_number(out, cell.number);
-      } else {
+      if (!options_.raw) {
         append_number(out, cell, style);
+        return;
       }
-      return;
+      break;
     case CellTag::PooledString:
       if (style.text_as_is) {
-        append_tsv_field(out, store_.strings().text(cell.index));
+        out.field(store_.strings().text(cell.index));
         return;
       }
       break;
     case CellTag::SharedString:
       if (style.text_as_is && shared_) {
         if (const auto found = shared_(cell.index)) {
-          append_tsv_field(out, *found);
+          out.field(*found);
           return;
         }
       }
       break;
+    case CellTag::Bool:
+      out.put(cell.byte != 0 ? "TRUE" : "FALSE");
+      return;
     default: break;
   }
-  lumacel::append_cell(out, cell, store_, renderer_, options_, shared_);
+  // Everything else as the renderer shows it, made aside so that the room
+  // already made in the output stays.
+  scratch_.clear();
+  lumacel::append_cell(scratch_, cell, store_, renderer_, options_, shared_);
+  out.put(scratch_);
 }
 
-uint64_t TsvRowWriter::append(std::string& out, uint32_t row) {
+void TsvRowWriter::append_row(Sink& out, uint32_t row) {
   cursor_.move_to(row);
   const size_t count = cursor_.cols().size();
   for (size_t k = 0; k < count; ++k) {
-    if (k != 0) out += '\t';
+    if (k != 0) out.put('\t');
     const StoredCell cell = cursor_.cell(k);
     if (cell.exists()) append_cell(out, cell, style_of(k, cell.style));
   }
-  out += "\r\n";
-  return count;
+  char* const end = out.room(2);
+  end[0] = '\r';
+  end[1] = '\n';
+  out.wrote(2);
+}
+
+uint64_t TsvRowWriter::append(std::string& out, uint32_t row) {
+  return append_rows(out, std::span<const uint32_t>(&row, 1));
+}
+
+uint64_t TsvRowWriter::append_rows(std::string& out, std::span<const uint32_t> rows,
+                                   std::vector<uint32_t>* row_ends) {
+  Sink sink(out);
+  for (const uint32_t row : rows) {
+    append_row(sink, row);
+    if (row_ends != nullptr) row_ends->push_back(static_cast<uint32_t>(sink.written() - 2));
+  }
+  sink.finish();
+  return rows.size() * cursor_.cols().size();
 }
 
 void append_widened_rows(std::string& out, std::string_view rows,

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -63,6 +64,12 @@ class TsvRowWriter {
   // Appends row and its CR LF; answers the cells written.
   uint64_t append(std::string& out, uint32_t row);
 
+  // Appends the rows, in the order given, each with its CR LF; answers the
+  // cells written. With row_ends, the position in out of each row's CR LF
+  // is added to it. Cheaper per row than append.
+  uint64_t append_rows(std::string& out, std::span<const uint32_t> rows,
+                       std::vector<uint32_t>* row_ends = nullptr);
+
  private:
   // What a column's cells of one style need, looked up again only when the
   // style changes: a column's cells mostly share one.
@@ -73,9 +80,11 @@ class TsvRowWriter {
     bool text_as_is = true;                   // no text section: texts unchanged
   };
 
+  class Sink;
   const ColumnStyle& style_of(size_t k, uint16_t style);
-  void append_cell(std::string& out, const StoredCell& cell, const ColumnStyle& style);
-  void append_number(std::string& out, const StoredCell& cell, const ColumnStyle& style);
+  void append_row(Sink& out, uint32_t row);
+  void append_cell(Sink& out, const StoredCell& cell, const ColumnStyle& style);
+  void append_number(Sink& out, const StoredCell& cell, const ColumnStyle& style);
 
   const SheetStore& store_;
   const CellRenderer& renderer_;
@@ -84,6 +93,7 @@ class TsvRowWriter {
   const FormatTable* const formats_;
   RowCursor cursor_;
   std::vector<ColumnStyle> styles_;  // one per written column
+  std::string scratch_;              // a field rendered the general way
 };
 
 // Rows written before the sheet's last column was known: rows holds whole

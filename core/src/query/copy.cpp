@@ -95,16 +95,17 @@ uint64_t render_rows(const RowWalk& walk, uint64_t from, uint64_t to,
                      const SharedTextLookup& shared, std::string& out) {
   const std::vector<uint32_t>& hidden_rows = walk.store.hidden_rows();
   TsvRowWriter writer(walk.store, walk.renderer, walk.c0, walk.last_col, walk.tsv, shared);
-  uint64_t cells = 0;
+  std::vector<uint32_t> rows;
+  rows.reserve(static_cast<size_t>(to - from));
   for (uint64_t j = from; j < to; ++j) {
     const uint32_t row = walk.view ? walk.view->rows[j] : static_cast<uint32_t>(j);
     if (!walk.options.query.show_hidden &&
         std::binary_search(hidden_rows.begin(), hidden_rows.end(), row)) {
       continue;
     }
-    cells += writer.append(out, row);
+    rows.push_back(row);
   }
-  return cells;
+  return writer.append_rows(out, rows);
 }
 
 // The shared strings as one snapshot for the rendering threads, once the

@@ -214,6 +214,14 @@ TEST(TsvRowWriter, WritesWhatTheCellByCellFormWrites) {
           ASSERT_EQ(written, expected)
               << name << " " << c0 << ".." << last << " " << skip_hidden << " " << raw;
           EXPECT_EQ(written_cells, expected_cells);
+          // All the rows at once, after a text already there.
+          TsvRowWriter at_once(store, renderer, c0, last, options, shared);
+          std::string rows = "x";
+          std::vector<uint32_t> row_ends;
+          EXPECT_EQ(at_once.append_rows(rows, *order, &row_ends), expected_cells);
+          ASSERT_EQ(rows, "x" + expected) << name << " " << c0 << ".." << last;
+          ASSERT_EQ(row_ends.size(), order->size());
+          for (const uint32_t end : row_ends) ASSERT_EQ(rows.substr(end, 2), "\r\n");
         }
       }
     }
