@@ -10,13 +10,17 @@
 // of the sheet, and only the end of the sheet tells its last column. So the
 // rows rendered early wait, up to kAheadBytes of text, and get the fields of
 // the columns that came later when they are written.
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <numeric>
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -51,8 +55,19 @@ bool wait_for_shared_strings(const Document& document, const SheetState& state) 
   return true;
 }
 
-bool write_out(const std::string& text) {
-  return std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+// Each block goes out in one write of its own (a few, when the output takes
+// less at a time), past stdio's buffer, which would split it into a small
+// write and a large one. Nothing else writes to standard output.
+bool write_out(std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t n = ::write(STDOUT_FILENO, text.data(), text.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    text.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
 }
 
 // The rows cat writes: every row of the sheet, or those of its view.
@@ -138,7 +153,7 @@ bool write_rows(const Document& document, const SheetState& state, const RowOrde
     second_text.clear();
     row = end;
   }
-  return std::fflush(stdout) == 0;
+  return true;
 }
 
 // Rows rendered while the sheet loads, held until its last column is known.

@@ -13,6 +13,9 @@ namespace lumacel {
 
 namespace {
 
+// The bytes that make a field need quotes.
+constexpr std::string_view kQuotedBytes("\"\t\n\r", 4);
+
 // Whether any byte of w is b.
 constexpr bool has_byte(uint64_t w, uint8_t b) {
   constexpr uint64_t kOnes = 0x0101010101010101ull;
@@ -153,6 +156,8 @@ const TsvRowWriter::ColumnStyle& TsvRowWriter::style_of(size_t k, uint16_t style
   known.entry = formats_ != nullptr ? formats_->find(style) : nullptr;
   known.text_as_is =
       known.entry == nullptr || !known.entry->format || !known.entry->format->text_section;
+  known.plan_quotes = known.entry != nullptr && known.entry->plan &&
+                      known.entry->plan->literals_hold_any(kQuotedBytes);
   return known;
 }
 
@@ -226,7 +231,7 @@ void TsvRowWriter::append_number(Sink& out, const StoredCell& cell, const Column
     char* const at = out.room(NumberPlan::kMaxText);
     uint8_t color = 0;
     if (const size_t n = entry->plan->write(at, cell.number, renderer_.date1904(), color)) {
-      if (!needs_quotes(std::string_view(at, n))) {
+      if (!style.plan_quotes) {
         out.wrote(n);
         return;
       }

@@ -78,6 +78,7 @@ class TsvRowWriter {
     uint32_t style = kUnknown;
     const FormatTableEntry* entry = nullptr;  // null: numbers in General form
     bool text_as_is = true;                   // no text section: texts unchanged
+    bool plan_quotes = false;                 // the plan's texts may need quotes
   };
 
   class Sink;

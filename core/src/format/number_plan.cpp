@@ -261,6 +261,21 @@ size_t NumberPlan::write(char* buf, double value, bool date1904, uint8_t& color)
   return 0;
 }
 
+bool NumberPlan::literals_hold_any(std::string_view bytes) const {
+  const auto holds = [bytes](std::string_view literal) {
+    return literal.find_first_of(bytes) != std::string_view::npos;
+  };
+  for (size_t i = 0; i < fixed_count_; ++i) {
+    const Fixed& f = fixed_[i];
+    if (holds({f.prefix, f.prefix_size}) || holds({f.suffix, f.suffix_size})) return true;
+  }
+  size_t literal_bytes = 0;
+  for (size_t i = 0; i < step_count_; ++i) {
+    if (steps_[i].kind == DateStep::Kind::Literal) literal_bytes += steps_[i].size;
+  }
+  return holds({literals_.data(), literal_bytes});
+}
+
 size_t NumberPlan::write_date(char* buf, double v, bool date1904) const {
   if (v >= kFirstInvalidSerial) return 0;
   // Whole seconds straight from the product; near a half second only the

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string_view>
 
 #include "format/number_format.h"
 
@@ -29,6 +30,10 @@ class NumberPlan {
   // bytes) and answers its length, with color set to the colour of the
   // section used (as RenderMarks::color); 0 when the plan declines the value.
   size_t write(char* buf, double value, bool date1904, uint8_t& color) const;
+
+  // Whether a text write() gives may hold any of these bytes: only its
+  // literals can (digits, signs, separators and names are the rest).
+  bool literals_hold_any(std::string_view bytes) const;
 
   // One section of digit placeholders around an optional point, between
   // literal texts: integer placeholders '#'... then '0'..., and '0' ones only
