@@ -1,5 +1,8 @@
 // Parses arbitrary format codes and renders values through them: nothing
-// may crash or hang, and the text must stay proportional to the code.
+// may crash or hang, and the text must stay proportional to the code. A
+// format's plan, when it has one, must give exactly the text the general
+// renderer gives for every value it takes, and the General form's shortcut
+// exactly what its digits give.
 //
 // Input: one flag byte (bit 0: 1904 date system), eight bytes of a double,
 // then the code. Shorter inputs are all code.
@@ -13,6 +16,7 @@
 
 #include "format/format_parser.h"
 #include "format/general_form.h"
+#include "format/number_plan.h"
 #include "format/render_number.h"
 #include "format/search_prefilter.h"
 
@@ -23,6 +27,16 @@ constexpr double kValues[] = {
     2958466, 1e15, 123456789012.0, 1e-10, 5e-324, 1.7976931348623157e308, -1e300,
     std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
 };
+
+void check_plan(const lumacel::NumberPlan& plan, const lumacel::NumberFormat& format, double v,
+                bool date1904) {
+  char buf[lumacel::NumberPlan::kMaxText];
+  uint8_t color = 0;
+  const size_t n = plan.write(buf, v, date1904, color);
+  if (n != 0 && std::string_view(buf, n) != lumacel::render_number(format, v, date1904)) {
+    std::abort();
+  }
+}
 
 void check_bounded(const std::string& text, size_t code_size) {
   // Every code byte yields a few characters at most (a General token a
@@ -43,6 +57,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   std::string text = lumacel::render_general(fuzzed);
   if (text.size() > 32) std::abort();
+  char digits[lumacel::kMaxGeneralLength];
+  if (std::string_view(digits, lumacel::write_general_by_digits(digits, fuzzed)) != text) {
+    std::abort();
+  }
 
   const auto format = lumacel::parse_format(code);
   if (!format) return 0;
@@ -56,6 +74,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   check_bounded(lumacel::render_number(*format, fuzzed, date1904), code.size());
   for (double v : kValues) {
     check_bounded(lumacel::render_number(*format, v, date1904), code.size());
+  }
+  if (const auto plan = lumacel::NumberPlan::make(*format)) {
+    check_plan(*plan, *format, fuzzed, date1904);
+    for (double v : kValues) check_plan(*plan, *format, v, date1904);
   }
   // The code's own text as a search query exercises the pre-filter.
   (void)lumacel::could_contain(&*format, code.substr(0, 64));
