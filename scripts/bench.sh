@@ -7,7 +7,8 @@
 # Prints, per workbook, one JSON line of the load benchmark (medians of the
 # runs): cells, floor_s (the sheet part inflated and nothing else), load_s,
 # ratio, cells_per_s, store_bytes_per_cell, first_rows_ms, peak_rss_mb,
-# close_ms; and one of `lumacel-cli cat FILE > /dev/null` as a whole process:
+# close_ms, load_cpu_s (the parsing thread's processor time, steadier than the
+# wall time on a shared machine); and one of `lumacel-cli cat FILE > /dev/null` as a whole process:
 # cat_s and cat_peak_mb (medians). For the .xls, one xls_load line per run.
 # Then the mix encrypted with a password against its plain copy
 # (bench/decrypt.sh): key_s, decrypt_s, decrypt_mb_s, plain_load_s,
