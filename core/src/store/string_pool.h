@@ -9,10 +9,10 @@
 //  - While the sheet loads, an open-addressing table of slots {32 bits of
 //    the hash, index} finds repeated texts. It lives on huge pages where the
 //    system has them (see ZeroedTable): its probes land at random in tens
-//    of megabytes. Growing it re-places slots by
-//    their stored hash bits and never reads a text. Probing goes on past a
-//    slot whose bits match but whose text differs, so every text (even one
-//    whose hash collides with another's) keeps getting the same index.
+//    of megabytes. Growing it re-places slots by their stored hash bits and
+//    never reads a text. Probing goes on past a slot whose bits match but
+//    whose text differs, so every text (even one whose hash collides with
+//    another's) keeps getting the same index.
 //  - Freeing the pool frees its pages and two arrays: O(pages), not O(texts).
 // finish_loading() drops the table; the strings stay. Texts interned later
 // go into a fresh table, so a text interned again gets a new index.
