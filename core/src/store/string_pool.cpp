@@ -80,18 +80,22 @@ StringPool::StringPool(HashFunction hash) : hash_(hash), seed_(fresh_seed(this))
 
 std::string_view StringPool::text(uint32_t index) const {
   if (index >= count_) return {};
+  // Rendering a sheet of distinct texts reads every one of them, so the
+  // walk keeps its page in registers and takes one-byte prefixes (every
+  // text below 128 bytes) without the general decoder.
   const uint64_t start = group_starts_[index / GROUP];
-  size_t page = static_cast<size_t>(start >> 32);
+  const Page* page = &pages_[static_cast<size_t>(start >> 32)];
   size_t offset = static_cast<size_t>(start & 0xFFFFFFFFu);
   for (uint32_t skip = index % GROUP;; --skip) {
     // A text that did not fit its page's rest begins the next page.
-    if (offset >= pages_[page].used) {
+    if (offset >= page->used) {
       ++page;
       offset = 0;
     }
-    const char* p = pages_[page].bytes.get() + offset;
-    size_t length = 0;
-    const size_t prefix = read_prefix(p, length);
+    const char* p = page->bytes.get() + offset;
+    size_t length = static_cast<unsigned char>(*p);
+    size_t prefix = 1;
+    if (length >= 0x80) [[unlikely]] prefix = read_prefix(p, length);
     if (skip == 0) return std::string_view(p + prefix, length);
     offset += prefix + length;
   }
