@@ -67,23 +67,32 @@ std::vector<double> date_times() {
   return v;
 }
 
-void run(benchmark::State& state, const NumberFormat* format, const std::vector<double>& values) {
+// Renders values one after another into a reused text with render(out, v)
+// and counts the allocations the renderer made.
+template <class Render>
+void render_each(benchmark::State& state, const std::vector<double>& values, Render render) {
   std::string out;
   out.reserve(64);
   size_t i = 0;
   const uint64_t before = g_allocations.load();
   for (auto _ : state) {
     out.clear();
-    if (format) {
-      lumacel::append_number(out, *format, values[i], false);
-    } else {
-      lumacel::append_general(out, values[i]);
-    }
+    render(out, values[i]);
     benchmark::DoNotOptimize(out.data());
     i = (i + 1) % values.size();
   }
   state.counters["allocs"] = benchmark::Counter(
       static_cast<double>(g_allocations.load() - before), benchmark::Counter::kAvgIterations);
+}
+
+void run(benchmark::State& state, const NumberFormat* format, const std::vector<double>& values) {
+  render_each(state, values, [format](std::string& out, double value) {
+    if (format) {
+      lumacel::append_number(out, *format, value, false);
+    } else {
+      lumacel::append_general(out, value);
+    }
+  });
 }
 
 NumberFormat parsed(const std::string& code) { return *lumacel::parse_format(code); }
@@ -162,18 +171,9 @@ void BM_DateTimeFreshString(benchmark::State& state) {
 void run_styled(benchmark::State& state, uint32_t id, const std::vector<double>& values) {
   const std::vector<uint32_t> ids = {id};
   const auto table = lumacel::resolve_style_formats(ids, {}, lumacel::locale_date_pattern());
-  std::string out;
-  out.reserve(64);
-  size_t i = 0;
-  const uint64_t before = g_allocations.load();
-  for (auto _ : state) {
-    out.clear();
-    lumacel::append_styled_number(out, table, 0, values[i], false);
-    benchmark::DoNotOptimize(out.data());
-    i = (i + 1) % values.size();
-  }
-  state.counters["allocs"] = benchmark::Counter(
-      static_cast<double>(g_allocations.load() - before), benchmark::Counter::kAvgIterations);
+  render_each(state, values, [&table](std::string& out, double value) {
+    lumacel::append_styled_number(out, table, 0, value, false);
+  });
 }
 
 void BM_StyledGeneral(benchmark::State& state) { run_styled(state, 0, amounts()); }

@@ -2,6 +2,7 @@
 import assert from 'node:assert/strict';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
+import { pixel } from '../support/canvas-probes.mjs';
 import { writeSmall } from '../support/fixtures.mjs';
 import {
   frame,
@@ -26,20 +27,6 @@ const shown = (page) =>
     page,
     () =>
       window.__lumacelTest.state().status?.done && window.__lumacelTest.frame()?.cells.length > 0,
-  );
-
-/** Colour of one canvas pixel (CSS coordinates) as "#rrggbb". */
-const pixel = (page, x, y) =>
-  page.evaluate(
-    ([px, py]) => {
-      const canvas = document.getElementById('grid');
-      const scale = canvas.width / canvas.clientWidth;
-      const d = canvas
-        .getContext('2d')
-        .getImageData(Math.round(px * scale), Math.round(py * scale), 1, 1).data;
-      return `#${[d[0], d[1], d[2]].map((v) => v.toString(16).padStart(2, '0')).join('')}`;
-    },
-    [x, y],
   );
 
 test('dark theme, grid lines, zoom and the shortcuts dialog', { skip }, async () => {
