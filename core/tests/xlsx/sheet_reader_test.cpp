@@ -60,6 +60,20 @@ Loaded load_package(const std::string& bytes, const std::atomic<bool>* cancel = 
 
 Loaded load_rows(const std::string& rows) { return load_package(WorkbookBuilder().sheet("S", rows).build()); }
 
+// The same rows read as written and, in through_events, with comments placed
+// so the fast path cannot take them and the event loop reads every cell.
+struct BothReadings {
+  Loaded plain, events;
+  SheetReadCounts plain_counts, event_counts;
+};
+BothReadings read_both_ways(const std::string& rows, const std::string& through_events) {
+  BothReadings r;
+  r.plain = load_package(WorkbookBuilder().sheet("S", rows).build(), nullptr, &r.plain_counts);
+  r.events =
+      load_package(WorkbookBuilder().sheet("S", through_events).build(), nullptr, &r.event_counts);
+  return r;
+}
+
 std::string load_error(const std::string& rows) { return load_rows(rows).error; }
 
 TEST(ReadSheet, StoresEveryKindOfCell) {
@@ -461,13 +475,8 @@ TEST(ReadSheet, PlainCellsReadTheSameAsThroughEvents) {
          at = through_events.find("<c", at + 8)) {
       through_events.insert(at, "<!---->");
     }
-    SheetReadCounts plain_counts, event_counts;
-    const Loaded plain = load_package(
-        WorkbookBuilder().sheet("S", std::string("<row r=\"1\">") + row + "</row>").build(),
-        nullptr, &plain_counts);
-    const Loaded events = load_package(
-        WorkbookBuilder().sheet("S", "<row r=\"1\">" + through_events + "</row>").build(),
-        nullptr, &event_counts);
+    const auto [plain, events, plain_counts, event_counts] = read_both_ways(
+        std::string("<row r=\"1\">") + row + "</row>", "<row r=\"1\">" + through_events + "</row>");
     EXPECT_EQ(describe(plain), describe(events)) << row;
     // The comparison means something only when the two readings took
     // different paths: the events one read no cell straight from the
@@ -546,11 +555,7 @@ TEST(ReadSheet, PlainRowChangesReadTheSameAsThroughEvents) {
          at = through_events.find("<row", at + 12)) {
       through_events.insert(at, "<!---->");
     }
-    SheetReadCounts plain_counts, event_counts;
-    const Loaded plain =
-        load_package(WorkbookBuilder().sheet("S", rows).build(), nullptr, &plain_counts);
-    const Loaded events =
-        load_package(WorkbookBuilder().sheet("S", through_events).build(), nullptr, &event_counts);
+    const auto [plain, events, plain_counts, event_counts] = read_both_ways(rows, through_events);
     EXPECT_EQ(describe(plain), describe(events)) << rows;
     EXPECT_EQ(event_counts.plain_rows, 0u) << rows;
     EXPECT_EQ(plain_counts.plain_rows > 0, takes_plain) << rows;
@@ -678,11 +683,7 @@ TEST(ReadSheet, RandomSheetsReadTheSameOnBothPaths) {
       }
       through_events += rows[at];
     }
-    SheetReadCounts plain_counts, event_counts;
-    const Loaded plain =
-        load_package(WorkbookBuilder().sheet("S", rows).build(), nullptr, &plain_counts);
-    const Loaded events =
-        load_package(WorkbookBuilder().sheet("S", through_events).build(), nullptr, &event_counts);
+    const auto [plain, events, plain_counts, event_counts] = read_both_ways(rows, through_events);
     ASSERT_EQ(describe(plain), describe(events)) << rows;
     ASSERT_EQ(event_counts.plain_cells + event_counts.plain_rows, 0u) << rows;
     plain_rows += plain_counts.plain_rows;
