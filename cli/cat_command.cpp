@@ -167,6 +167,9 @@ struct AheadBlock {
 // the rest is rendered once the load has ended.
 constexpr size_t kAheadBytes = size_t{64} << 20;
 
+// Rows rendered under one read lock while the sheet loads.
+constexpr uint32_t kLoadingSliceRows = 256;
+
 // Renders the sheet's complete rows, block by block, while it loads; answers
 // the blocks once the load has ended. Rows below the store's row count are
 // complete: the writer moves rows into the store whole.
@@ -205,8 +208,15 @@ std::vector<AheadBlock> render_while_loading(Document& document, uint64_t sheet,
       // About the size of the last block, so the text is not moved as it grows.
       block.text.reserve(last_size + last_size / 8);
       block.row_ends.reserve(block_rows);
-      render_rows(document, state, RowOrder{nullptr, rows}, next, next + block_rows, cols,
-                  options, pages, block.text, &block.row_ends);
+      // In slices, each under a read lock of its own: the loading thread
+      // needs the write lock for every batch, and a whole block rendered
+      // under one lock held it off for milliseconds at a time, so the load
+      // took twice as long beside the rendering as alone.
+      for (uint32_t slice = next; slice < next + block_rows; slice += kLoadingSliceRows) {
+        const uint32_t slice_end = std::min(slice + kLoadingSliceRows, next + block_rows);
+        render_rows(document, state, RowOrder{nullptr, rows}, slice, slice_end, cols, options,
+                    pages, block.text, &block.row_ends);
+      }
       ahead_bytes += block.text.size();
       last_size = block.text.size();
       ahead.push_back(std::move(block));
