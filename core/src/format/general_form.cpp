@@ -64,6 +64,14 @@ size_t write_short_general(char* buf, double v) {
   static constexpr double kPowers[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
   const double a = std::fabs(v);
   if (!(a >= 1e-4 && a < 1e11)) return 0;
+  // A whole number (all of it shown: below 1e11 it has at most eleven
+  // digits) needs no test by division, the slowest step below.
+  if (const auto whole = static_cast<uint64_t>(a); static_cast<double>(whole) == a) {
+    char* p = buf;
+    if (v < 0) *p++ = '-';
+    p = format_detail::write_digits(p, whole, format_detail::digit_count(whole));
+    return static_cast<size_t>(p - buf);
+  }
   // Digits before the point (0 below 1), so the decimals General keeps: nine
   // below 1, and ten significant digits in all from 1 on.
   const int int_digits = format_detail::digit_count(static_cast<uint64_t>(a));
