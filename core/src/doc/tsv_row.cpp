@@ -147,7 +147,8 @@ TsvRowWriter::TsvRowWriter(const SheetStore& store, const CellRenderer& renderer
       shared_(shared),
       formats_(renderer.formats()),
       cursor_(store, written_columns(store, c0, last_col, options)),
-      styles_(cursor_.cols().size()) {}
+      styles_(cursor_.cols().size()),
+      text_cursors_(cursor_.cols().size()) {}
 
 const TsvRowWriter::ColumnStyle& TsvRowWriter::style_of(size_t k, uint16_t style) {
   ColumnStyle& known = styles_[k];
@@ -245,7 +246,8 @@ void TsvRowWriter::append_number(Sink& out, const StoredCell& cell, const Column
   out.field(scratch_);
 }
 
-void TsvRowWriter::append_cell(Sink& out, const StoredCell& cell, const ColumnStyle& style) {
+void TsvRowWriter::append_cell(Sink& out, const StoredCell& cell, const ColumnStyle& style,
+                               StringPool::TextCursor& texts) {
   switch (cell.cell_tag()) {
     case CellTag::Number:
       if (!options_.raw) {
@@ -255,7 +257,7 @@ void TsvRowWriter::append_cell(Sink& out, const StoredCell& cell, const ColumnSt
       break;
     case CellTag::PooledString:
       if (style.text_as_is) {
-        out.field(store_.strings().text(cell.index));
+        out.field(store_.strings().text(cell.index, texts));
         return;
       }
       break;
@@ -285,7 +287,7 @@ void TsvRowWriter::append_row(Sink& out, uint32_t row) {
   for (size_t k = 0; k < count; ++k) {
     if (k != 0) out.put('\t');
     const StoredCell cell = cursor_.cell(k);
-    if (cell.exists()) append_cell(out, cell, style_of(k, cell.style));
+    if (cell.exists()) append_cell(out, cell, style_of(k, cell.style), text_cursors_[k]);
   }
   char* const end = out.room(2);
   end[0] = '\r';

@@ -16,6 +16,7 @@
 #include "doc/cell_renderer.h"
 #include "store/row_cursor.h"
 #include "store/sheet_store.h"
+#include "store/string_pool.h"
 
 namespace lumacel {
 
@@ -84,7 +85,8 @@ class TsvRowWriter {
   class Sink;
   const ColumnStyle& style_of(size_t k, uint16_t style);
   void append_row(Sink& out, uint32_t row);
-  void append_cell(Sink& out, const StoredCell& cell, const ColumnStyle& style);
+  void append_cell(Sink& out, const StoredCell& cell, const ColumnStyle& style,
+                   StringPool::TextCursor& texts);
   void append_number(Sink& out, const StoredCell& cell, const ColumnStyle& style);
 
   const SheetStore& store_;
@@ -94,6 +96,8 @@ class TsvRowWriter {
   const FormatTable* const formats_;
   RowCursor cursor_;
   std::vector<ColumnStyle> styles_;  // one per written column
+  // One per written column: a column of distinct texts reads them in order.
+  std::vector<StringPool::TextCursor> text_cursors_;
   std::string scratch_;              // a field rendered the general way
 };
 

@@ -80,13 +80,35 @@ StringPool::StringPool(HashFunction hash) : hash_(hash), seed_(fresh_seed(this))
 
 std::string_view StringPool::text(uint32_t index) const {
   if (index >= count_) return {};
+  const uint64_t start = group_starts_[index / GROUP];
+  return walk(static_cast<size_t>(start >> 32), static_cast<size_t>(start & 0xFFFFFFFFu),
+              index % GROUP, nullptr);
+}
+
+std::string_view StringPool::text(uint32_t index, TextCursor& cursor) const {
+  if (index >= count_) return {};
+  const uint32_t in_group = index % GROUP;
+  // From the cursor when it stands at or before the text, no further from
+  // it than the start of its group.
+  std::string_view found;
+  if (cursor.next <= index && index - cursor.next <= in_group) {
+    found = walk(cursor.page, cursor.offset, index - cursor.next, &cursor);
+  } else {
+    const uint64_t start = group_starts_[index / GROUP];
+    found = walk(static_cast<size_t>(start >> 32), static_cast<size_t>(start & 0xFFFFFFFFu),
+                 in_group, &cursor);
+  }
+  cursor.next = index + 1;
+  return found;
+}
+
+std::string_view StringPool::walk(size_t page_index, size_t offset, uint32_t skip,
+                                  TextCursor* end) const {
   // Rendering a sheet of distinct texts reads every one of them, so the
   // walk keeps its page in registers and takes one-byte prefixes (every
   // text below 128 bytes) without the general decoder.
-  const uint64_t start = group_starts_[index / GROUP];
-  const Page* page = &pages_[static_cast<size_t>(start >> 32)];
-  size_t offset = static_cast<size_t>(start & 0xFFFFFFFFu);
-  for (uint32_t skip = index % GROUP;; --skip) {
+  const Page* page = &pages_[page_index];
+  for (;; --skip) {
     // A text that did not fit its page's rest begins the next page.
     if (offset >= page->used) {
       ++page;
@@ -96,7 +118,13 @@ std::string_view StringPool::text(uint32_t index) const {
     size_t length = static_cast<unsigned char>(*p);
     size_t prefix = 1;
     if (length >= 0x80) [[unlikely]] prefix = read_prefix(p, length);
-    if (skip == 0) return std::string_view(p + prefix, length);
+    if (skip == 0) {
+      if (end != nullptr) {
+        end->page = static_cast<uint32_t>(page - pages_.data());
+        end->offset = static_cast<uint32_t>(offset + prefix + length);
+      }
+      return std::string_view(p + prefix, length);
+    }
     offset += prefix + length;
   }
 }

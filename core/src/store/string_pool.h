@@ -51,6 +51,18 @@ class StringPool {
 
   // The string at index; empty text when index is beyond the pool.
   std::string_view text(uint32_t index) const;
+
+  // Where a reader's last text ended. A reader that goes through texts
+  // mostly in order (a column of distinct texts written out row by row)
+  // keeps one per column: the next text is then found from there instead
+  // of by walking its group of sixteen from the start.
+  struct TextCursor {
+    uint32_t next = UINT32_MAX;  // the index of the text that starts at page, offset
+    uint32_t page = 0;
+    uint32_t offset = 0;
+  };
+  // The same text as text(index); moves cursor past it.
+  std::string_view text(uint32_t index, TextCursor& cursor) const;
   bool contains(uint32_t index) const { return index < count_; }
   size_t size() const { return count_; }
 
@@ -82,6 +94,9 @@ class StringPool {
   };
   static constexpr uint32_t FULL = 0xFFFFFFFFu;  // no more texts once count_ is this
 
+  // The text skip texts after the one whose length prefix is at page,
+  // offset; sets end to the position just past it.
+  std::string_view walk(size_t page, size_t offset, uint32_t skip, TextCursor* end) const;
   uint32_t append(std::string_view bytes);
   // intern with the hash already made; the table has room for one more.
   uint32_t intern_hashed(std::string_view bytes, uint32_t bits);

@@ -89,6 +89,61 @@ TEST(StringPool, TextsOfEveryLengthReadBackAcrossPages) {
   for (size_t i = 0; i < texts.size(); ++i) ASSERT_EQ(pool.text(indexes[i]), texts[i]) << i;
 }
 
+// Reading through cursors gives every text exactly as text(index) does,
+// whatever the order: one column in order, two columns interleaved (each
+// with its own cursor), backwards, strides past a group, and at random,
+// over texts of every prefix length that end pages and one of a page of its
+// own, read while the pool still grows and after it has finished.
+TEST(StringPool, CursorsReadWhatTheIndexReads) {
+  StringPool pool;
+  std::vector<std::string> texts;
+  for (size_t i = 0; i < 3000; ++i) {
+    const size_t length = (i * 53) % 400;
+    texts.push_back(std::string(length, static_cast<char>('a' + i % 26)) + std::to_string(i));
+    if (i == 1500) texts.push_back(std::string(StringPool::PAGE_BYTES + 3, 'L'));
+    if (i == 970) texts.push_back("");
+  }
+  // Each text read as soon as it is interned: the cursor stands at the end
+  // of the last page when the next text begins there or on a new page.
+  StringPool::TextCursor growing;
+  for (const std::string& t : texts) {
+    const uint32_t index = pool.intern(t);
+    ASSERT_EQ(pool.text(index, growing), t) << index;
+  }
+  ASSERT_EQ(pool.size(), texts.size());
+  ASSERT_GT(pool.page_count(), 3u);
+  const auto n = static_cast<uint32_t>(texts.size());
+
+  struct Order {
+    const char* name;
+    std::vector<uint32_t> indexes;
+    uint32_t columns;  // cursors, used in turn
+  };
+  std::vector<Order> orders = {{"ascending", {}, 1}, {"two columns", {}, 2},
+                               {"descending", {}, 1}, {"stride 17", {}, 1},
+                               {"random", {}, 3}};
+  for (uint32_t i = 0; i < n; ++i) {
+    orders[0].indexes.push_back(i);
+    orders[1].indexes.push_back(i % 2 == 0 ? i / 2 : n / 2 + i / 2);
+    orders[2].indexes.push_back(n - 1 - i);
+    orders[3].indexes.push_back(static_cast<uint32_t>((uint64_t{i} * 17) % n));
+    orders[4].indexes.push_back(static_cast<uint32_t>((uint64_t{i} * 2654435761u) % n));
+  }
+  for (int finished = 0; finished < 2; ++finished) {
+    if (finished) pool.finish_loading();
+    for (const Order& order : orders) {
+      std::vector<StringPool::TextCursor> cursors(order.columns);
+      for (size_t k = 0; k < order.indexes.size(); ++k) {
+        const uint32_t index = order.indexes[k];
+        ASSERT_EQ(pool.text(index, cursors[k % order.columns]), texts[index])
+            << order.name << " at " << k << (finished ? ", finished" : "");
+      }
+    }
+  }
+  StringPool::TextCursor cursor;
+  EXPECT_EQ(pool.text(n, cursor), "");
+}
+
 // A few million distinct texts (a bounded stand-in for tens of millions):
 // every one keeps its index, repeats are found, and the memory stays near
 // the bytes of the texts: a short length prefix, a share of a remembered
