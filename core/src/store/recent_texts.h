@@ -22,11 +22,17 @@ class RecentTexts {
 
   std::optional<uint32_t> find(std::string_view text) const {
     if (text.size() > kLongestKey) return std::nullopt;
-    const Slot* set = &slots_[set_of(text) * kWays];
+    const uint64_t hash = hash_of(text);
+    const size_t first = set_of(hash) * kWays;
+    const uint16_t tag = tag_of(hash);
+    // The tags first: a text met for the first time (a column of ids)
+    // mostly stops here, without touching the slots, which are too many
+    // to stay in the nearest cache.
     for (size_t way = 0; way < kWays; ++way) {
-      if (set[way].length == text.size() + 1 &&
-          std::memcmp(set[way].key, text.data(), text.size()) == 0) {
-        return set[way].index;
+      const Slot& slot = slots_[first + way];
+      if (tags_[first + way] == tag && slot.length == text.size() + 1 &&
+          std::memcmp(slot.key, text.data(), text.size()) == 0) {
+        return slot.index;
       }
     }
     return std::nullopt;
@@ -36,11 +42,15 @@ class RecentTexts {
   // the second, and the older one goes.
   void remember(std::string_view text, uint32_t index) {
     if (text.size() > kLongestKey) return;
-    Slot* set = &slots_[set_of(text) * kWays];
+    const uint64_t hash = hash_of(text);
+    const size_t first = set_of(hash) * kWays;
+    Slot* set = &slots_[first];
     set[1] = set[0];
+    tags_[first + 1] = tags_[first];
     if (!text.empty()) std::memcpy(set[0].key, text.data(), text.size());
     set[0].length = static_cast<uint8_t>(text.size() + 1);
     set[0].index = index;
+    tags_[first] = tag_of(hash);
   }
 
  private:
@@ -57,7 +67,7 @@ class RecentTexts {
 
   // A quick mix of the length and the first and last eight bytes: cheap for
   // the short texts that repeat, and a poor set only costs a miss.
-  static size_t set_of(std::string_view text) {
+  static uint64_t hash_of(std::string_view text) {
     uint64_t head = 0, tail = 0;
     if (text.size() >= 8) {
       std::memcpy(&head, text.data(), 8);
@@ -67,10 +77,14 @@ class RecentTexts {
     }
     uint64_t hash = (head * 0x9E3779B97F4A7C15ull) ^ (tail * 0xC2B2AE3D27D4EB4Full) ^ text.size();
     hash ^= hash >> 29;
-    return static_cast<size_t>((hash * 0xBF58476D1CE4E5B9ull) >> 53) % kSets;
+    return hash * 0xBF58476D1CE4E5B9ull;
   }
+  static size_t set_of(uint64_t hash) { return static_cast<size_t>(hash >> 53) % kSets; }
+  // Sixteen other bits of the hash, never 0 (the tag of an unused slot).
+  static uint16_t tag_of(uint64_t hash) { return static_cast<uint16_t>(hash >> 32) | 1; }
 
   std::vector<Slot> slots_ = std::vector<Slot>(kSets * kWays);  // on the heap: readers keep writers on the stack
+  std::vector<uint16_t> tags_ = std::vector<uint16_t>(kSets * kWays);  // each slot's, 0 unused
 };
 
 }  // namespace lumacel
