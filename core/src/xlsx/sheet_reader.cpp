@@ -195,6 +195,12 @@ class SheetParser {
             collecting_ = false;
             writer_.push_cell(current_row_, column_, cell_style_, CellValue::shared_string(index));
             ++column_;
+          } else if (cell_type_ == CellType::Text && value_plain_ && !value.empty()) {
+            // ASCII without an underscore, as the search for its end found:
+            // valid UTF-8 without escapes, as it stands.
+            collecting_ = false;
+            writer_.push_text(current_row_, column_, cell_style_, value);
+            ++column_;
           } else {
             LUMACEL_TRY(finish_cell(value));
           }
@@ -253,6 +259,11 @@ class SheetParser {
   // padded, so the search may read whole blocks past end.
   static const char* find_markup(const char* p, const char* end) {
     return xml::scan::find_either(p, end, '<', '&');
+  }
+  // The same for a value's text; clears plain when the text before it may
+  // not be plain ASCII without an underscore (see is_plain_ascii).
+  static const char* find_value_end(const char* p, const char* end, bool& plain) {
+    return xml::scan::find_markup_plain(p, end, plain);
   }
 
   // One attribute the plain paths do not look at, from its name at p:
@@ -373,9 +384,10 @@ class SheetParser {
     }
     const char* value_begin = nullptr;
     const char* value_end = nullptr;
+    bool plain = true;
     if (end - p >= 3 && std::memcmp(p, "<v>", 3) == 0) {
       value_begin = p + 3;
-      value_end = find_markup(value_begin, end);
+      value_end = find_value_end(value_begin, end, plain);
       if (end - value_end < 4 || std::memcmp(value_end, "</v>", 4) != 0) return nullptr;
       p = value_end + 4;
     } else if (end - p >= 7 && std::memcmp(p, "<is><t", 6) == 0) {
@@ -393,7 +405,7 @@ class SheetParser {
         return nullptr;
       }
       value_begin = text;
-      value_end = find_markup(value_begin, end);
+      value_end = find_value_end(value_begin, end, plain);
       if (end - value_end < 9 || std::memcmp(value_end, "</t></is>", 9) != 0) return nullptr;
       p = value_end + 9;
     }
@@ -404,6 +416,7 @@ class SheetParser {
     cell_style_ = cell_style;
     cell_type_ = type;
     in_formula_ = formula;
+    value_plain_ = plain;
     value_text = value_begin != nullptr
                      ? std::string_view(value_begin, static_cast<size_t>(value_end - value_begin))
                      : std::string_view();
@@ -763,6 +776,7 @@ class SheetParser {
   bool collecting_ = false;
   bool seen_view_ = false;
   bool stopped_ = false;  // the writer asked to stop at a row's end
+  bool value_plain_ = false;  // the plain cell's value is ASCII without '_'
   uint32_t phonetic_depth_ = 0;
   SheetReadCounts counts_;
   std::string text_;     // the value text of the cell the events are reading

@@ -56,6 +56,25 @@ inline const char* find_either(const char* p, const char* end, char a, char b) {
   return end;
 }
 
+// First '<' or '&', or end; plain is cleared when a byte before it has its
+// high bit set or is '_' (so the text up to it may need a UTF-8 check or
+// hold an _xHHHH_ escape), and left as it is otherwise.
+inline const char* find_markup_plain(const char* p, const char* end, bool& plain) {
+  for (; p < end; p += 16) {
+    const __m128i block = load16(p);
+    const unsigned stops = clip_mask(match_mask(block, '<') | match_mask(block, '&'), p, end);
+    const unsigned odd = clip_mask(
+        static_cast<unsigned>(_mm_movemask_epi8(block)) | match_mask(block, '_'), p, end);
+    if (stops != 0) {
+      const unsigned first = static_cast<unsigned>(__builtin_ctz(stops));
+      if ((odd & ((1u << first) - 1u)) != 0) plain = false;
+      return p + first;
+    }
+    if (odd != 0) plain = false;
+  }
+  return end;
+}
+
 // The '>' that closes a tag whose attributes start at p: a '>' inside a
 // quoted attribute value (either quote kind) does not count. nullptr when the
 // tag does not end before end.
@@ -110,6 +129,13 @@ inline bool short_tag(const char*, const char*, const char*&) { return false; }
 
 inline const char* find_either(const char* p, const char* end, char a, char b) {
   while (p < end && *p != a && *p != b) ++p;
+  return p;
+}
+
+inline const char* find_markup_plain(const char* p, const char* end, bool& plain) {
+  for (; p < end && *p != '<' && *p != '&'; ++p) {
+    if ((static_cast<uint8_t>(*p) & 0x80) != 0 || *p == '_') plain = false;
+  }
   return p;
 }
 
