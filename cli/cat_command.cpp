@@ -89,17 +89,15 @@ std::shared_ptr<const SharedTexts::Pages> finished_shared_pages(const Document& 
 }
 
 // Positions first to end (excluded), under the store's read lock; with
-// row_ends, the position of each row's CR LF in out.
+// row_ends, the position of each row's CR LF in out. Shared strings are
+// read through texts when it is set (a reader keeps the pages it unpacked,
+// so one that renders many slices is kept across them).
 void render_rows(const Document& document, const SheetState& state, const RowOrder& order,
                  uint32_t first, uint32_t end, uint32_t cols, const TsvOptions& options,
-                 const std::shared_ptr<const SharedTexts::Pages>& pages, std::string& out,
+                 SharedTexts* texts, std::string& out,
                  std::vector<uint32_t>* row_ends = nullptr) {
-  std::optional<SharedTexts> reader;
   SharedTextLookup shared;
-  if (pages) {
-    reader.emplace(pages);
-    shared = [&reader](uint32_t index) { return reader->get(index); };
-  }
+  if (texts != nullptr) shared = [texts](uint32_t index) { return texts->get(index); };
   std::vector<uint32_t> rows;
   if (order.view == nullptr) {
     rows.resize(end - first);
@@ -112,6 +110,15 @@ void render_rows(const Document& document, const SheetState& state, const RowOrd
   const CellRenderer renderer = document.renderer();
   TsvRowWriter writer(*store, renderer, 0, cols - 1, options, shared);
   writer.append_rows(out, span, row_ends);
+}
+
+// The same through a reader of its own over pages, when there are any.
+void render_rows(const Document& document, const SheetState& state, const RowOrder& order,
+                 uint32_t first, uint32_t end, uint32_t cols, const TsvOptions& options,
+                 const std::shared_ptr<const SharedTexts::Pages>& pages, std::string& out) {
+  std::optional<SharedTexts> texts;
+  if (pages) texts.emplace(pages);
+  render_rows(document, state, order, first, end, cols, options, texts ? &*texts : nullptr, out);
 }
 
 uint32_t block_rows_for(uint32_t cols) {
@@ -182,7 +189,7 @@ std::vector<AheadBlock> render_while_loading(Document& document, uint64_t sheet,
   bool rendering = true;
   SharedStringPool* pool =
       document.shared_strings() ? &document.shared_strings()->pool() : nullptr;
-  std::shared_ptr<const SharedTexts::Pages> pages;
+  std::optional<SharedTexts> texts;  // one reader for every slice
   ProgressLine progress;
   while (!state.done.load(std::memory_order_acquire)) {
     uint32_t rows = 0;
@@ -202,7 +209,9 @@ std::vector<AheadBlock> render_while_loading(Document& document, uint64_t sheet,
         rendering = false;
         continue;
       }
-      if (!pages) pages = finished_shared_pages(document);
+      if (!texts) {
+        if (auto pages = finished_shared_pages(document)) texts.emplace(std::move(pages));
+      }
       AheadBlock block;
       block.cols = cols;
       // About the size of the last block, so the text is not moved as it grows.
@@ -215,7 +224,7 @@ std::vector<AheadBlock> render_while_loading(Document& document, uint64_t sheet,
       for (uint32_t slice = next; slice < next + block_rows; slice += kLoadingSliceRows) {
         const uint32_t slice_end = std::min(slice + kLoadingSliceRows, next + block_rows);
         render_rows(document, state, RowOrder{nullptr, rows}, slice, slice_end, cols, options,
-                    pages, block.text, &block.row_ends);
+                    texts ? &*texts : nullptr, block.text, &block.row_ends);
       }
       ahead_bytes += block.text.size();
       last_size = block.text.size();
