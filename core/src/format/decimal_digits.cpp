@@ -15,14 +15,19 @@ void strip_trailing_zeros(DecimalDigits& d) {
 }
 
 // Reads the output of std::to_chars in scientific form ("1.2345e+02",
-// "5e-324") into d.
+// "5e-324") into d: one digit, then a point and more digits, then the
+// exponent.
 void read_scientific(const char* p, const char* end, DecimalDigits& d) {
-  d.count = 0;
-  for (; p < end && *p != 'e'; ++p) {
-    if (*p >= '0' && *p <= '9' && d.count < DecimalDigits::kCapacity) {
-      d.digit[d.count++] = static_cast<uint8_t>(*p - '0');
+  size_t count = 0;
+  if (p < end) d.digit[count++] = static_cast<uint8_t>(*p++ - '0');
+  if (p < end && *p == '.') {
+    ++p;
+    for (; p < end && *p != 'e' && count < DecimalDigits::kCapacity; ++p) {
+      d.digit[count++] = static_cast<uint8_t>(*p - '0');
     }
+    while (p < end && *p != 'e') ++p;
   }
+  d.count = static_cast<uint8_t>(count);
   int exponent = 0;
   bool negative = false;
   if (p < end) ++p;  // 'e'
@@ -69,6 +74,10 @@ bool read_short_decimal(double v, DecimalDigits& d) {
     if (!(scaled < 1e15)) return false;
     // Round half up; scaled + 0.5 is exact this far below 2^52.
     const double whole = static_cast<double>(static_cast<uint64_t>(scaled + 0.5));
+    // When v is the double nearest whole / 10^k, v x 10^k lies within two
+    // units in the last place of whole (two roundings of 2^-53 each), so a
+    // product further off than that settles it without the slow division.
+    if (std::fabs(scaled - whole) > whole * 0x1p-50) continue;
     if (whole / kPowers[k] == v) {
       d = decimal_from_integer(static_cast<uint64_t>(whole), -k);
       return true;

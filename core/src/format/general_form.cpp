@@ -49,49 +49,53 @@ bool use_scientific(double a, int32_t e, int32_t last) {
   return small_tail;
 }
 
-// The commonest numbers by far, whole numbers and amounts typed with a few
-// decimals, without generating digits one by one: a = r / 10^k for a whole r,
-// and the General form shows all of r because it has room for k decimals.
-// Answers 0 when a is not such a number; otherwise writes the text (sign
-// included) and answers its length.
+// Every number from 1e-4 up to 1e11 (all but the tiniest and largest),
+// without generating its digits one by one. General shows such a number in
+// fixed notation with k decimals at most (nine below 1, ten significant
+// digits in all from 1 on, eleven whole digits at the most), so its text is
+// r = a x 10^k rounded half up, trailing zeros dropped.
 //
-// One test at the most decimals General keeps here (K) settles every k up to
-// K: when a is the double nearest r / 10^k, a x 10^K lies within 10^-5 of the
-// whole r x 10^(K-k) (a x 10^K stays below 10^10), so the test at K finds
-// that whole and the same quotient; and no other decimal of at most ten
-// significant digits has a as its nearest double.
+// The digits General rounds are those of a rounded to fifteen significant
+// digits from its shortest form; a x 10^k computed in doubles lies within
+// 2e-5 of that rounding's x 10^k (one rounding of the product below 1e11,
+// at most 1.1e-5, and the fifteen-digit step, at most 5e-5 x 10^(e+k-10)
+// with e + k <= 10), so whenever a x 10^k is further than 1e-3 from a half
+// both round to the same whole r. Nearer a half (about one value in 500),
+// and outside the range, answers 0 and the digits decide. Otherwise writes
+// the text (sign included) and answers its length.
 size_t write_short_general(char* buf, double v) {
-  static constexpr double kPowers[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
+  static constexpr double kPowers[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
   const double a = std::fabs(v);
   if (!(a >= 1e-4 && a < 1e11)) return 0;
+  char* p = buf;
+  if (v < 0) *p++ = '-';
   // A whole number (all of it shown: below 1e11 it has at most eleven
-  // digits) needs no test by division, the slowest step below.
+  // digits) is written as it is.
   if (const auto whole = static_cast<uint64_t>(a); static_cast<double>(whole) == a) {
-    char* p = buf;
-    if (v < 0) *p++ = '-';
     p = format_detail::write_digits(p, whole, format_detail::digit_count(whole));
     return static_cast<size_t>(p - buf);
   }
-  // Digits before the point (0 below 1), so the decimals General keeps: nine
-  // below 1, and ten significant digits in all from 1 on.
+  // Digits before the point (0 below 1), so the decimals General keeps.
   const int int_digits = format_detail::digit_count(static_cast<uint64_t>(a));
-  const int room = int_digits == 0 ? 9 : (int_digits <= 10 ? 10 - int_digits : 0);
-  const int k = room < 8 ? room : 8;
-  const auto whole = static_cast<uint64_t>(a * kPowers[k] + 0.5);
-  if (static_cast<double>(whole) / kPowers[k] != a) return 0;
+  const int k = int_digits == 0 ? 9 : (int_digits <= 10 ? 10 - int_digits : 0);
+  const double scaled = a * kPowers[k];
+  const double below = std::floor(scaled);
+  const double fraction = scaled - below;  // exact: below is scaled's whole part
+  if (std::fabs(fraction - 0.5) < 1e-3) return 0;
+  const uint64_t whole = static_cast<uint64_t>(below) + (fraction > 0.5 ? 1 : 0);
+  // Rounding up may reach the next power of ten (9.9999999999 -> 10): the
+  // decimals that follow are zeros, dropped below.
   const uint64_t integer = format_detail::divide_by_pow10(whole, k);
-  uint64_t fraction = whole - integer * format_detail::kPow10[k];
-  char* p = buf;
-  if (v < 0) *p++ = '-';
+  uint64_t rest = whole - integer * format_detail::kPow10[k];
   p = format_detail::write_digits(p, integer, integer == 0 ? 1 : format_detail::digit_count(integer));
-  if (fraction != 0) {
+  if (rest != 0) {
     int decimals = k;
-    while (fraction % 10 == 0) {
-      fraction /= 10;
+    while (rest % 10 == 0) {
+      rest /= 10;
       --decimals;
     }
     *p++ = '.';
-    p = format_detail::write_digits(p, fraction, decimals);
+    p = format_detail::write_digits(p, rest, decimals);
   }
   return static_cast<size_t>(p - buf);
 }

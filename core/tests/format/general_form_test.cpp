@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -99,6 +100,29 @@ TEST(RenderGeneral, ShortcutShowsWhatTheDigitsShow) {
     double arbitrary;
     std::memcpy(&arbitrary, &bits, sizeof arbitrary);
     values.push_back(arbitrary);
+  }
+  // Near a half of the last digit shown, where the shortcut must leave the
+  // rounding to the digits, and just far enough off that it does not: at
+  // every count of whole digits (so every count of decimals shown), the
+  // fifteen-digit step of eleven-digit numbers among them.
+  for (int whole_digits = 0; whole_digits <= 11; ++whole_digits) {
+    const int decimals = whole_digits == 0 ? 9 : std::max(0, 10 - whole_digits);
+    const double unit = 1 / kPowers[decimals];
+    for (const double offset : {0.0, 1e-7, 1e-6, 2e-5, 5e-5, 6e-5, 1e-4, 9.99e-4, 1e-3, 1.001e-3,
+                                2e-3, 0.25}) {
+      for (int i = 0; i < 200; ++i) {
+        // whole_digits digits before the point (none: below 1), then
+        // decimals random ones.
+        const auto top = whole_digits == 0 ? 0 : static_cast<uint64_t>(kPowers[whole_digits - 1]);
+        const uint64_t n = top == 0 ? 0 : top + next() % (9 * top);
+        const auto shown = static_cast<uint64_t>(kPowers[decimals]);
+        const double base = static_cast<double>(n) + static_cast<double>(next() % shown) * unit;
+        for (const double sign : {1.0, -1.0}) {
+          const double v = base + unit * (0.5 + sign * offset);
+          if (v >= 1e-4 && v < 1e11) values.push_back(v);
+        }
+      }
+    }
   }
   size_t differ = 0;
   for (const double value : values) {
