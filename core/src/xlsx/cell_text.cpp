@@ -73,8 +73,12 @@ std::optional<int64_t> decimal_magnitude(std::string_view body) {
 }  // namespace
 
 std::optional<double> parse_cell_number(std::string_view text) {
-  if (text.empty()) return std::nullopt;
   if (double simple = 0; parse_plain_decimal(text, simple)) return simple;
+  return parse_cell_number_beyond_plain(text);
+}
+
+std::optional<double> parse_cell_number_beyond_plain(std::string_view text) {
+  if (text.empty()) return std::nullopt;
   std::string_view body = text;
   bool negative = false;
   if (body.front() == '+' || body.front() == '-') {

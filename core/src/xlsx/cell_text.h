@@ -18,6 +18,11 @@ namespace lumacel {
 // ±0 when too small). Nothing when the text is not such a number.
 std::optional<double> parse_cell_number(std::string_view text);
 
+// The same for a text that parse_plain_decimal (below) has refused: the
+// numbers it leaves (more than fifteen digits, exponents, inf and nan),
+// without trying it again.
+std::optional<double> parse_cell_number_beyond_plain(std::string_view text);
+
 // Powers of ten that a double holds exactly.
 inline constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,
                                                1e6,  1e7,  1e8,  1e9,  1e10, 1e11,

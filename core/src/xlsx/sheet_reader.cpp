@@ -191,6 +191,14 @@ class SheetParser {
             collecting_ = false;
             writer_.push_cell(current_row_, column_, cell_style_, CellValue::number(number));
             ++column_;
+          } else if (const auto full = cell_type_ == CellType::Number && !value.empty()
+                                           ? parse_cell_number_beyond_plain(value)
+                                           : std::nullopt) {
+            // A number of more digits than the plain form takes (a double
+            // written to its last digit, as many programs write them).
+            collecting_ = false;
+            writer_.push_cell(current_row_, column_, cell_style_, CellValue::number(*full));
+            ++column_;
           } else if (cell_type_ == CellType::SharedString && parse_plain_index(value, index)) {
             collecting_ = false;
             writer_.push_cell(current_row_, column_, cell_style_, CellValue::shared_string(index));
