@@ -1,5 +1,5 @@
 // Writes a deterministic .xlsx workbook of ROWS x COLS cells for benchmarks:
-//   gen_workbook OUT.xlsx ROWS COLS [--sheets N] [--xlsb] [--shape a|b|c|d]
+//   gen_workbook OUT.xlsx ROWS COLS [--sheets N] [--xlsb] [--shape a|b|c|d|e]
 //                [--shared-strings]
 // With --shared-strings the inline-string column of the mix (shape d) is
 // written as shared strings instead, the way the spreadsheet application
@@ -21,8 +21,11 @@
 //      application writes)
 //   c  numbers only, some with a date or #,##0.00 style
 //   d  the mix above (the default; the only shape --xlsb writes)
+//   e  full-precision doubles in every column, each written to its last
+//      digit with t="n" (how Python's exporters write a table of floats)
 #include <zlib.h>
 
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -209,7 +212,7 @@ constexpr uint32_t kRepeatedStrings = 1000;
 // strings following them.
 constexpr uint32_t kNoteStrings = 500;
 
-enum class Shape { kInline, kShared, kNumbers, kMix };
+enum class Shape { kInline, kShared, kNumbers, kMix, kDoubles };
 
 // The texts every shape draws from: a shared-string index below
 // kRepeatedStrings is one of the repeated texts, the others are one per use.
@@ -308,6 +311,17 @@ void append_cell(std::string& out, Random& rnd, uint32_t row, uint32_t col, cons
 void append_shaped_cell(std::string& out, Shape shape, Random& rnd, uint32_t col,
                         const std::string& ref, uint32_t& distinct_string) {
   const uint32_t kind = col % 10;
+  if (shape == Shape::kDoubles) {
+    // Uniform in [0, 1000), in the shortest text that reads back exactly:
+    // mostly sixteen or seventeen significant digits.
+    const double value = static_cast<double>(rnd.next() >> 11) * 0x1p-53 * 1000.0;
+    char digits[32];
+    const auto written = std::to_chars(digits, digits + sizeof digits, value);
+    out += "<c r=\"" + ref + "\" t=\"n\"><v>";
+    out.append(digits, written.ptr);
+    out += "</v></c>";
+    return;
+  }
   if (shape == Shape::kNumbers || kind % 2 == 0) {
     switch (kind % 4) {
       case 1:
@@ -678,7 +692,7 @@ void write_binary_workbook(ZipOut& zip, uint32_t rows, uint32_t cols, uint32_t s
 int main(int argc, char** argv) {
   if (argc < 4) {
     std::fprintf(stderr,
-                 "usage: gen_workbook OUT.xlsx ROWS COLS [--sheets N] [--xlsb] [--shape a|b|c|d] "
+                 "usage: gen_workbook OUT.xlsx ROWS COLS [--sheets N] [--xlsb] [--shape a|b|c|d|e] "
                  "[--shared-strings]\n");
     return 2;
   }
@@ -705,8 +719,10 @@ int main(int argc, char** argv) {
         shape = Shape::kNumbers;
       } else if (name == "d") {
         shape = Shape::kMix;
+      } else if (name == "e") {
+        shape = Shape::kDoubles;
       } else {
-        std::fprintf(stderr, "unknown shape %s (a, b, c or d)\n", argv[i]);
+        std::fprintf(stderr, "unknown shape %s (a, b, c, d or e)\n", argv[i]);
         return 2;
       }
     }
@@ -785,12 +801,14 @@ int main(int argc, char** argv) {
   }
 
   zip.begin("xl/sharedStrings.xml");
-  // Shapes a and c reference no shared string; their table holds the
+  // Shapes a, c and e reference no shared string; their table holds the
   // repeated texts only, as an exporter's would be small or absent.
   const uint32_t notes = shared_notes ? kNoteStrings : 0;
   const uint32_t total =
       kRepeatedStrings + notes +
-      (shape == Shape::kInline || shape == Shape::kNumbers ? 0 : distinct_strings);
+      (shape == Shape::kInline || shape == Shape::kNumbers || shape == Shape::kDoubles
+           ? 0
+           : distinct_strings);
   zip.write("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
             "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" count=\"" +
             std::to_string(total) + "\" uniqueCount=\"" + std::to_string(total) + "\">");

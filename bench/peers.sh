@@ -2,7 +2,7 @@
 # Times lumacel-cli against the readers a user would otherwise pick, as whole
 # processes on the same generated workbooks (ROWS x 10 columns, every shape of
 # bench/gen_workbook.cpp: a inline strings, b shared strings, c numbers, d the
-# mix):
+# mix, e full-precision doubles):
 #   lumacel    lumacel-cli cat FILE > /dev/null
 #   floor      inflating the sheet part alone (what no reader can beat)
 #   ssconvert  Gnumeric's ssconvert writing the sheet as CSV
@@ -30,7 +30,7 @@ BUILD=$ROOT/build/release
 PEERS=$ROOT/bench/peers
 WORK=$ROOT/bench/out/peers
 ROWS_LIST="100000 1000000"
-SHAPES="a b c d"
+SHAPES="a b c d e"
 READERS="lumacel floor ssconvert sheetjs openpyxl libreoffice"
 RUNS=5
 BUDGET=300

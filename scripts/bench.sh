@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the optimised configuration and runs the load benchmark on generated
 # workbooks of every shape (see bench/gen_workbook.cpp): a inline strings,
-# b shared strings, c numbers, d the mix, and the mix as .xlsb; then the
-# legacy .xls form of the mix (LibreOffice converts it; at most 65,535 rows).
+# b shared strings, c numbers, d the mix, e full-precision doubles, and the
+# mix as .xlsb; then the legacy .xls form of the mix (LibreOffice converts it;
+# at most 65,535 rows).
 #   bash scripts/bench.sh [ROWS] [COLS] [RUNS]
 # Prints, per workbook, one JSON line of the load benchmark (medians of the
 # runs): cells, floor_s (the sheet part inflated and nothing else), load_s,
@@ -46,7 +47,7 @@ cat_wall() {
   rm -f "$times"
 }
 
-for shape in a b c d xlsb; do
+for shape in a b c d e xlsb; do
   if [ "$shape" = xlsb ]; then
     book="bench/out/shape_d_${rows}x${cols}.xlsb"
     [ -f "$book" ] || "$build/bench/gen_workbook" "$book" "$rows" "$cols" --xlsb
