@@ -95,16 +95,21 @@ median() { sort -g | awk '{ v[NR] = $1 } END { if (NR == 0) print "nan";
 
 # Runs reader on file up to RUNS times; prints "runs wall_s rss_mb cpu_s"
 # (medians), "0 fail fail fail" when the reader failed, or "0 timeout ..."
-# when a run took longer than LIMIT seconds.
+# when a run took longer than LIMIT seconds. The wall time is the shell's
+# clock around the whole run, to the microsecond (time's own has two
+# decimals, too coarse for a run of a few hundredths); it includes starting
+# time, nice and timeout, a millisecond or two, the same for every reader.
 measure() {
-  local reader=$1 file=$2 spent=0 run times=$WORK/times.$reader
+  local reader=$1 file=$2 spent=0 run times=$WORK/times.$reader walls=$WORK/walls.$reader
   local -a command
   mapfile -t command < <(reader_command "$reader" "$file")
   : >"$times"
+  : >"$walls"
   for ((run = 1; run <= RUNS; run++)); do
-    local status=0
+    local status=0 started=$EPOCHREALTIME
     /usr/bin/time -f "%e %M %U %S" -a -o "$times" nice -n 10 timeout --signal=KILL "$LIMIT" \
       "${command[@]}" >/dev/null 2>"$WORK/stderr.$reader" || status=$?
+    awk -v a="$started" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.6f\n", b - a }' >>"$walls"
     if [ "$status" = 137 ]; then
       log "$reader timed out on $(basename "$file") after $LIMIT s"
       echo "0 timeout timeout timeout"
@@ -119,7 +124,7 @@ measure() {
   done
   local runs wall rss cpu
   runs=$(grep -c . "$times")
-  wall=$(awk '{ print $1 }' "$times" | median)
+  wall=$(median <"$walls")
   rss=$(awk '{ print $2 / 1024 }' "$times" | median)
   cpu=$(awk '{ print $3 + $4 }' "$times" | median)
   echo "$runs $wall $rss $cpu"
@@ -170,7 +175,7 @@ for shape in $SHAPES; do
       -v rss="$rss" -v cpu="$cpu" -v ow="$our_wall" -v orss="$our_rss" 'BEGIN {
         wr = (ow > 0) ? sprintf("%.2f", wall / ow) : "-";
         rr = (orss > 0) ? sprintf("%.2f", rss / orss) : "-";
-        printf "| %s | %s | %s | %d | %.2f | %.1f | %.2f | %s | %s |\n",
+        printf "| %s | %s | %s | %d | %.3f | %.1f | %.2f | %s | %s |\n",
           rows, shape, reader, runs, wall, rss, cpu, wr, rr }' >>"$TABLE"
   done
   first=$("$BUILD/bench/first_rows" "$file" --runs "$RUNS")
