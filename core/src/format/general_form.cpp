@@ -79,10 +79,12 @@ size_t write_short_general(char* buf, double v) {
   const int int_digits = format_detail::digit_count(static_cast<uint64_t>(a));
   const int k = int_digits == 0 ? 9 : (int_digits <= 10 ? 10 - int_digits : 0);
   const double scaled = a * kPowers[k];
-  const double below = std::floor(scaled);
-  const double fraction = scaled - below;  // exact: below is scaled's whole part
+  // The whole part by truncation (scaled is positive and below 2^63), which
+  // is one instruction where floor is a call.
+  const auto below = static_cast<uint64_t>(scaled);
+  const double fraction = scaled - static_cast<double>(below);  // exact
   if (std::fabs(fraction - 0.5) < 1e-3) return 0;
-  const uint64_t whole = static_cast<uint64_t>(below) + (fraction > 0.5 ? 1 : 0);
+  const uint64_t whole = below + (fraction > 0.5 ? 1 : 0);
   // Rounding up may reach the next power of ten (9.9999999999 -> 10): the
   // decimals that follow are zeros, dropped below.
   const uint64_t integer = format_detail::divide_by_pow10(whole, k);
