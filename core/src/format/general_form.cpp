@@ -57,12 +57,13 @@ bool use_scientific(double a, int32_t e, int32_t last) {
 //
 // The digits General rounds are those of a rounded to fifteen significant
 // digits from its shortest form; a x 10^k computed in doubles lies within
-// 2e-5 of that rounding's x 10^k (one rounding of the product below 1e11,
-// at most 1.1e-5, and the fifteen-digit step, at most 5e-5 x 10^(e+k-10)
-// with e + k <= 10), so whenever a x 10^k is further than 1e-3 from a half
-// both round to the same whole r. Nearer a half (about one value in 500),
-// and outside the range, answers 0 and the digits decide. Otherwise writes
-// the text (sign included) and answers its length.
+// 7.2e-5 of that rounding's x 10^k (one rounding of the product below 1e11,
+// at most 1.1e-5; the shortest form's distance from a, as much again; the
+// fifteen-digit step, at most 5e-5 x 10^(e+k-10) with e + k <= 10), so
+// whenever a x 10^k is further than 1e-3 from a half both round to the same
+// whole r. Nearer a half (about one value in 500), and outside the range,
+// answers 0 and the digits decide. Otherwise writes the text (sign
+// included) and answers its length.
 size_t write_short_general(char* buf, double v) {
   static constexpr double kPowers[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
   const double a = std::fabs(v);

@@ -20,8 +20,8 @@ inline constexpr size_t kMaxGeneralLength = 32;
 size_t write_general(char* buf, double v);
 
 // The same text, always worked out from the value's decimal digits, without
-// write_general's shortcut for whole numbers and short decimals (which must
-// give the same text; tests hold the two side by side).
+// write_general's shortcut for numbers from 1e-4 to 1e11 (which must give
+// the same text; tests hold the two side by side).
 size_t write_general_by_digits(char* buf, double v);
 
 }  // namespace lumacel
