@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "support/xorshift.h"
+
 namespace lumacel {
 namespace {
 
@@ -85,13 +87,8 @@ TEST(RenderGeneral, ShortcutShowsWhatTheDigitsShow) {
       12345678901.5, 99999999999.4, 123456789012.5, 1e15 + 1, 1e15 - 1, 1e16, 1e21, 1e-5,
       0.1 + 0.2, 0.1 + 0.7, 1 - 1e-16, 4.35, 4.345, 1e8 + 0.5, 1e9 + 0.25};
   // Typed amounts: whole numbers of cents, tenths of a milli, and so on.
-  uint64_t seed = 0x9E3779B97F4A7C15ull;
-  const auto next = [&seed] {
-    seed ^= seed << 13;
-    seed ^= seed >> 7;
-    seed ^= seed << 17;
-    return seed;
-  };
+  test::XorShift64 random(0x9E3779B97F4A7C15ull);
+  const auto next = [&random] { return random.next(); };
   static constexpr double kPowers[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10};
   for (int i = 0; i < 200'000; ++i) {
     const uint64_t digits = next() % 100'000'000'000'000ull >> (next() % 40);

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "support/xorshift.h"
+
 namespace lumacel::xml::scan {
 namespace {
 
@@ -16,13 +18,8 @@ namespace {
 // the end, and past the end (in the slack, where nothing may count).
 TEST(ByteScan, ValueEndAndPlainnessMatchTheBytes) {
   const std::string alphabet = std::string("<&_ab\x80\xC3\xFF") + "xyz0";
-  uint64_t seed = 0x243F6A8885A308D3ull;
-  const auto next = [&seed] {
-    seed ^= seed << 13;
-    seed ^= seed >> 7;
-    seed ^= seed << 17;
-    return seed;
-  };
+  test::XorShift64 random(0x243F6A8885A308D3ull);
+  const auto next = [&random] { return random.next(); };
   for (int round = 0; round < 20000; ++round) {
     const size_t length = next() % 70;
     std::vector<char> bytes(length + kScanSlack);
