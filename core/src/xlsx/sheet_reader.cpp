@@ -191,14 +191,6 @@ class SheetParser {
             collecting_ = false;
             writer_.push_cell(current_row_, column_, cell_style_, CellValue::number(number));
             ++column_;
-          } else if (const auto full = cell_type_ == CellType::Number && !value.empty()
-                                           ? parse_cell_number_beyond_plain(value)
-                                           : std::nullopt) {
-            // A number of more digits than the plain form takes (a double
-            // written to its last digit, as many programs write them).
-            collecting_ = false;
-            writer_.push_cell(current_row_, column_, cell_style_, CellValue::number(*full));
-            ++column_;
           } else if (cell_type_ == CellType::SharedString && parse_plain_index(value, index)) {
             collecting_ = false;
             writer_.push_cell(current_row_, column_, cell_style_, CellValue::shared_string(index));
@@ -210,7 +202,7 @@ class SheetParser {
             writer_.push_text(current_row_, column_, cell_style_, value);
             ++column_;
           } else {
-            LUMACEL_TRY(finish_cell(value));
+            LUMACEL_TRY(unusual_plain_cell(value));
           }
           ++counts_.plain_cells;
           p = next;
@@ -241,6 +233,22 @@ class SheetParser {
   }
 
   static constexpr size_t kPlainCellWindow = 4096;
+
+  // A plain cell of the rarer kinds. A number of more digits than the plain
+  // decimal reader takes (a double written to its last digit, as many
+  // programs write them) or with an exponent is parsed here without reading
+  // it as a plain decimal again; the rest goes through finish_cell.
+  ReadResult<void> unusual_plain_cell(std::string_view value) {
+    if (cell_type_ == CellType::Number && !value.empty()) {
+      if (const auto number = parse_cell_number_beyond_plain(value)) {
+        collecting_ = false;
+        writer_.push_cell(current_row_, column_, cell_style_, CellValue::number(*number));
+        ++column_;
+        return {};
+      }
+    }
+    return finish_cell(value);
+  }
 
   // A shared-string index of one to nine plain digits (the rest, longer or
   // with a sign, go through parse_string_index).
@@ -392,10 +400,12 @@ class SheetParser {
     }
     const char* value_begin = nullptr;
     const char* value_end = nullptr;
-    bool plain = true;
+    // Only an inline text is told plain as its end is searched; a value
+    // (numbers, indexes, the rare formula text) is searched the short way.
+    bool plain = false;
     if (end - p >= 3 && std::memcmp(p, "<v>", 3) == 0) {
       value_begin = p + 3;
-      value_end = find_value_end(value_begin, end, plain);
+      value_end = find_markup(value_begin, end);
       if (end - value_end < 4 || std::memcmp(value_end, "</v>", 4) != 0) return nullptr;
       p = value_end + 4;
     } else if (end - p >= 7 && std::memcmp(p, "<is><t", 6) == 0) {
@@ -413,6 +423,7 @@ class SheetParser {
         return nullptr;
       }
       value_begin = text;
+      plain = true;
       value_end = find_value_end(value_begin, end, plain);
       if (end - value_end < 9 || std::memcmp(value_end, "</t></is>", 9) != 0) return nullptr;
       p = value_end + 9;
