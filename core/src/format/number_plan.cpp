@@ -24,6 +24,8 @@ constexpr int kMaxTypedDecimals = 8;
 // the doubles' exact whole numbers (see write_fixed).
 constexpr double kMaxScaled = 1e14;
 constexpr double kScales[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
+// Integer digits a plan pads to at most ('0' placeholders before the point).
+constexpr int kMaxZeros = 20;
 
 // First serial day the application cannot show (10000-01-01 in 1900 terms).
 constexpr double kFirstInvalidSerial = 2958466;
@@ -66,14 +68,18 @@ bool plan_fixed(const FormatSection& section, NumberPlan::Fixed& f) {
         break;
       case TokenKind::Digit:
         if (at == At::Prefix) at = At::Integer;
+        // The counts are checked as they grow: a code of hundreds of
+        // placeholders must not wrap them round to a small number.
         if (at == At::Integer) {
           // '#' only before every '0': digits then fill the '0's from the right.
           if (t.letter == '0') {
+            if (f.zeros == kMaxZeros) return false;
             ++f.zeros;
           } else if (t.letter != '#' || f.zeros != 0) {
             return false;
           }
         } else if (at == At::Fraction && t.letter == '0') {
+          if (f.decimals == kMaxTypedDecimals) return false;
           ++f.decimals;
         } else {
           return false;
@@ -90,7 +96,7 @@ bool plan_fixed(const FormatSection& section, NumberPlan::Fixed& f) {
         return false;
     }
   }
-  if (!placeholder || f.decimals > kMaxTypedDecimals || f.zeros > 20) return false;
+  if (!placeholder) return false;
   f.grouped = section.thousands;
   f.minus = section.minus;
   f.color = section.color;

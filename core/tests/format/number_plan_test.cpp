@@ -178,6 +178,14 @@ TEST(NumberPlan, OtherFormatsHaveNone) {
     ASSERT_TRUE(format) << code;
     EXPECT_EQ(NumberPlan::make(*format), nullptr) << code;
   }
+  // More placeholders than a plan pads to, even where the count would wrap
+  // round a byte to a small one (275 = 256 + 19, 258 = 256 + 2).
+  for (const std::string& code : {std::string(21, '0'), std::string(275, '0'),
+                                  "0." + std::string(9, '0'), "0." + std::string(258, '0')}) {
+    const auto format = parse_format(code);
+    ASSERT_TRUE(format) << code.size();
+    EXPECT_EQ(NumberPlan::make(*format), nullptr) << code.size();
+  }
 }
 
 // The format table renders through the plans and keeps the marks' colour.
