@@ -74,6 +74,18 @@ test('an .xls shows its palette fill, its bold text and no gridlines', { skip },
       },
       [Math.floor(b2.x + 3), Math.floor(b2.y + 3)],
     );
+    // Ctrl+End pressed while the first status still held fewer rows ends on the last row
+    // then known, and the active cell follows the rows as they come: the state can name
+    // the last row before the canvas has been painted without the earlier active cell.
+    const a2 = box(1, 0);
+    await waitFor(
+      page,
+      ([x, y]) => {
+        const d = document.getElementById('grid').getContext('2d').getImageData(x, y, 1, 1).data;
+        return d[0] === 0xff && d[1] === 0xff && d[2] === 0xff;
+      },
+      [Math.floor(a2.x + 3), Math.floor(a2.y + 3)],
+    );
     for (const theme of ['light', 'dark']) {
       if (theme === 'dark') {
         await page.locator('#grid').press('Control+Shift+D');
