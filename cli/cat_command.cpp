@@ -112,27 +112,26 @@ void render_rows(const Document& document, const SheetState& state, const RowOrd
   writer.append_rows(out, span, row_ends);
 }
 
-// The same through a reader of its own over pages, when there are any.
-void render_rows(const Document& document, const SheetState& state, const RowOrder& order,
-                 uint32_t first, uint32_t end, uint32_t cols, const TsvOptions& options,
-                 const std::shared_ptr<const SharedTexts::Pages>& pages, std::string& out) {
-  std::optional<SharedTexts> texts;
-  if (pages) texts.emplace(pages);
-  render_rows(document, state, order, first, end, cols, options, texts ? &*texts : nullptr, out);
-}
-
 uint32_t block_rows_for(uint32_t cols) {
   return std::clamp<uint32_t>(kBlockCells / std::max<uint32_t>(cols, 1), 1, kMaxBlockRows);
 }
 
 // Rendering is most of the work once the sheet is loaded, so two blocks are
-// rendered at a time, one on a helper thread, and written in order. Writes
-// positions from first on.
+// rendered at a time, one on a helper thread, and written in order. Each
+// side keeps one shared-string reader for all its blocks, so the pages it
+// unpacked serve the next block too. Writes positions from first on.
 bool write_rows(const Document& document, const SheetState& state, const RowOrder& order,
                 uint32_t first, uint32_t cols, const TsvOptions& options) {
   const uint32_t rows = order.count;
   const uint32_t block_rows = block_rows_for(cols);
-  const std::shared_ptr<const SharedTexts::Pages> pages = finished_shared_pages(document);
+  std::optional<SharedTexts> first_texts;
+  std::optional<SharedTexts> second_texts;
+  if (auto pages = finished_shared_pages(document)) {
+    first_texts.emplace(pages);
+    second_texts.emplace(std::move(pages));
+  }
+  SharedTexts* const first_reader = first_texts ? &*first_texts : nullptr;
+  SharedTexts* const second_reader = second_texts ? &*second_texts : nullptr;
   std::string first_text;
   std::string second_text;
   uint32_t row = first;
@@ -143,17 +142,18 @@ bool write_rows(const Document& document, const SheetState& state, const RowOrde
     if (middle < end) {
       try {
         helper = std::thread([&, middle, end] {
-          render_rows(document, state, order, middle, end, cols, options, pages, second_text);
+          render_rows(document, state, order, middle, end, cols, options, second_reader,
+                      second_text);
         });
       } catch (const std::system_error&) {
         // No thread to spare: render both blocks here.
       }
     }
-    render_rows(document, state, order, row, middle, cols, options, pages, first_text);
+    render_rows(document, state, order, row, middle, cols, options, first_reader, first_text);
     if (helper.joinable()) {
       helper.join();
     } else {
-      render_rows(document, state, order, middle, end, cols, options, pages, second_text);
+      render_rows(document, state, order, middle, end, cols, options, second_reader, second_text);
     }
     if (!write_out(first_text) || !write_out(second_text)) return false;
     first_text.clear();

@@ -239,7 +239,7 @@ class SheetParser {
   // programs write them) or with an exponent is parsed here without reading
   // it as a plain decimal again; the rest goes through finish_cell.
   ReadResult<void> unusual_plain_cell(std::string_view value) {
-    if (cell_type_ == CellType::Number && !value.empty()) {
+    if (cell_type_ == CellType::Number) {
       if (const auto number = parse_cell_number_beyond_plain(value)) {
         collecting_ = false;
         writer_.push_cell(current_row_, column_, cell_style_, CellValue::number(*number));
@@ -275,11 +275,6 @@ class SheetParser {
   // padded, so the search may read whole blocks past end.
   static const char* find_markup(const char* p, const char* end) {
     return xml::scan::find_either(p, end, '<', '&');
-  }
-  // The same for a value's text; clears plain when the text before it may
-  // not be plain ASCII without an underscore (see is_plain_ascii).
-  static const char* find_value_end(const char* p, const char* end, bool& plain) {
-    return xml::scan::find_markup_plain(p, end, plain);
   }
 
   // One attribute the plain paths do not look at, from its name at p:
@@ -423,8 +418,10 @@ class SheetParser {
         return nullptr;
       }
       value_begin = text;
+      // The same search also tells whether the text is plain ASCII without
+      // an underscore (see is_plain_ascii).
       plain = true;
-      value_end = find_value_end(value_begin, end, plain);
+      value_end = xml::scan::find_markup_plain(value_begin, end, plain);
       if (end - value_end < 9 || std::memcmp(value_end, "</t></is>", 9) != 0) return nullptr;
       p = value_end + 9;
     }
