@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { frame, openReader, skipReason, tempDir, waitFor } from '../support/harness.mjs';
-import { inked, pixel } from '../support/canvas-probes.mjs';
+import { inked, pixel, waitForPixel } from '../support/canvas-probes.mjs';
 import { writeXls } from '../support/xls.mjs';
 
 const skip = skipReason;
@@ -66,26 +66,12 @@ test('an .xls shows its palette fill, its bold text and no gridlines', { skip },
     };
     const b2 = box(1, 1);
     // The looks arrive after the first status: wait for the fill.
-    await waitFor(
-      page,
-      ([x, y]) => {
-        const d = document.getElementById('grid').getContext('2d').getImageData(x, y, 1, 1).data;
-        return d[0] === 0x33 && d[1] === 0x66 && d[2] === 0xcc;
-      },
-      [Math.floor(b2.x + 3), Math.floor(b2.y + 3)],
-    );
+    await waitForPixel(page, b2.x + 3, b2.y + 3, '#3366cc');
     // Ctrl+End pressed while the first status still held fewer rows ends on the last row
     // then known, and the active cell follows the rows as they come: the state can name
     // the last row before the canvas has been painted without the earlier active cell.
     const a2 = box(1, 0);
-    await waitFor(
-      page,
-      ([x, y]) => {
-        const d = document.getElementById('grid').getContext('2d').getImageData(x, y, 1, 1).data;
-        return d[0] === 0xff && d[1] === 0xff && d[2] === 0xff;
-      },
-      [Math.floor(a2.x + 3), Math.floor(a2.y + 3)],
-    );
+    await waitForPixel(page, a2.x + 3, a2.y + 3, '#ffffff');
     for (const theme of ['light', 'dark']) {
       if (theme === 'dark') {
         await page.locator('#grid').press('Control+Shift+D');

@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { frame, openReader, skipReason, tempDir, waitFor } from '../support/harness.mjs';
-import { inked, pixel } from '../support/canvas-probes.mjs';
+import { inked, pixel, waitForPixel } from '../support/canvas-probes.mjs';
 import { writeXlsx } from '../support/xlsx.mjs';
 
 const skip = skipReason;
@@ -244,15 +244,7 @@ test('fonts, fills, alignment and hidden gridlines come from the workbook', { sk
       const b = box(row, col);
       return pixel(page, b.x + 3, b.y + 3);
     };
-    await waitFor(
-      page,
-      ([x, y]) => {
-        const canvas = document.getElementById('grid');
-        const d = canvas.getContext('2d').getImageData(x, y, 1, 1).data;
-        return d[0] === 0x1f && d[1] === 0x4e && d[2] === 0x78;
-      },
-      [box(0, 0).x + 3, box(0, 0).y + 3],
-    );
+    await waitForPixel(page, box(0, 0).x + 3, box(0, 0).y + 3, '#1f4e78');
     await page.screenshot({ path: '/tmp/lm/styled-light.png' });
     for (const theme of ['light', 'dark']) {
       if (theme === 'dark') {
@@ -301,15 +293,7 @@ test('fonts, fills, alignment and hidden gridlines come from the workbook', { sk
     await page.locator('#btn-grid').click();
     assert.equal(await page.getAttribute('#btn-grid', 'aria-pressed'), 'true');
     const a5 = box(4, 0);
-    await waitFor(
-      page,
-      ([x, y]) => {
-        const canvas = document.getElementById('grid');
-        const d = canvas.getContext('2d').getImageData(x, y, 1, 1).data;
-        return d[0] === 0x26 && d[1] === 0x26 && d[2] === 0x26;
-      },
-      [Math.floor(a5.x + a5.w - 0.5), Math.floor(a5.y + 2)],
-    );
+    await waitForPixel(page, a5.x + a5.w - 0.5, a5.y + 2, '#262626');
     const cells = (await frame(page)).cells;
     assert.equal(cells.find((c) => c.r === 1 && c.c === 1)?.text, '1200');
     assert.deepEqual(r.errors, []);
@@ -359,14 +343,7 @@ test('fills over empty cells show, and such cells make the sheet\'s extent', { s
     const f = await frame(page);
     const box = (row, col) => cellBox(f, row, col);
     const fillAt = (row, col) => pixel(page, box(row, col).x + 3, box(row, col).y + 3);
-    await waitFor(
-      page,
-      ([x, y]) => {
-        const d = document.getElementById('grid').getContext('2d').getImageData(x, y, 1, 1).data;
-        return d[0] === 0xff && d[1] === 0xff && d[2] === 0x00;
-      },
-      [box(1, 1).x + 3, box(1, 1).y + 3],
-    );
+    await waitForPixel(page, box(1, 1).x + 3, box(1, 1).y + 3, '#ffff00');
     for (const theme of ['light', 'dark']) {
       if (theme === 'dark') await toggleTheme(page, 'dark');
       const at = ` (${theme})`;

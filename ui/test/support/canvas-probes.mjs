@@ -1,5 +1,7 @@
 // Probes of the grid's canvas for the end-to-end tests, in CSS pixels of the canvas.
 
+import { waitFor } from './harness.mjs';
+
 /**
  * Pixels in a canvas rectangle (CSS coordinates) that differ clearly from the sheet's
  * background (the bottom-right pixel): glyphs, lines or fills.
@@ -37,4 +39,22 @@ export const pixel = (page, x, y) =>
       return `#${[d[0], d[1], d[2]].map((v) => v.toString(16).padStart(2, '0')).join('')}`;
     },
     [x, y],
+  );
+
+/**
+ * Waits until one canvas pixel (CSS coordinates) has the colour "#rrggbb": looks and
+ * selection moves reach the canvas a frame or more after the state that names them.
+ */
+export const waitForPixel = (page, x, y, colour) =>
+  waitFor(
+    page,
+    ([px, py, want]) => {
+      const canvas = document.getElementById('grid');
+      const scale = canvas.width / canvas.clientWidth;
+      const d = canvas
+        .getContext('2d')
+        .getImageData(Math.floor(px * scale), Math.floor(py * scale), 1, 1).data;
+      return `#${[d[0], d[1], d[2]].map((v) => v.toString(16).padStart(2, '0')).join('')}` === want;
+    },
+    [x, y, colour],
   );
